@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything: the native libraries, tools and tests (build/native) and the Windows
+# installer with its Windows-side tests (build/win). The installer lands in dist/.
+# Extra arguments go to both CMake configurations, e.g. -DQUOR_PAYLOAD_DIR=/path/to/files.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$ROOT/scripts/setup.sh"
+JOBS=$(nproc)
+cmake -S "$ROOT" -B "$ROOT/build/native" "$@" >/dev/null
+cmake --build "$ROOT/build/native" -j "$JOBS"
+cmake -S "$ROOT" -B "$ROOT/build/win" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+      -DQUOR_NATIVE_BUILD_DIR="$ROOT/build/native" "$@" >/dev/null
+cmake --build "$ROOT/build/win" -j "$JOBS"

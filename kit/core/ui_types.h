@@ -1,0 +1,65 @@
+// Small value types shared by every part of the kit.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+namespace DuiLib {
+
+struct UiPoint {
+  int x = 0, y = 0;
+};
+
+struct UiSize {
+  int cx = 0, cy = 0;
+};
+
+struct UiRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  bool Contains(UiPoint p) const {
+    return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
+  }
+  // An empty result keeps its edges clamped so that Width()/Height() never go negative.
+  UiRect Intersect(const UiRect& o) const {
+    UiRect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+             std::min(bottom, o.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+  }
+  UiRect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  UiRect Deflate(const UiRect& insets) const {
+    return {left + insets.left, top + insets.top, right - insets.right, bottom - insets.bottom};
+  }
+  bool operator==(const UiRect& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+  bool operator!=(const UiRect& o) const { return !(*this == o); }
+};
+
+// Text style bits. The values are those of the GDI DT_* flags so the host can pass them through.
+enum TextStyle : unsigned {
+  kTextLeft = 0x0,
+  kTextCenter = 0x1,
+  kTextRight = 0x2,
+  kTextTop = 0x0,
+  kTextVCenter = 0x4,
+  kTextBottom = 0x8,
+  kTextWordBreak = 0x10,
+  kTextSingleLine = 0x20,
+  kTextExpandTabs = 0x40,
+  kTextNoPrefix = 0x800,
+  kTextEndEllipsis = 0x8000,
+};
+
+struct FontSpec {
+  std::wstring face;
+  int size = 12;
+  bool bold = false, underline = false, italic = false;
+};
+
+}  // namespace DuiLib

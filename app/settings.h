@@ -1,0 +1,14 @@
+#pragma once
+// The per-user settings file "%APPDATA%\QUOR-RDS\config.ini", section "Settings", shared with the
+// installed product and its uninstaller, so its place and format never change.
+#include <string>
+
+// The key's value, or `defaultValue` when there is nothing to read. At most 259 units come back.
+std::wstring ReadSetting(const std::wstring& key, const std::wstring& defaultValue);
+
+// Stores the value, creating the product folder (one level) and the file when needed.
+// Every failure is silent.
+void WriteSetting(const std::wstring& key, const std::wstring& value);
+
+// The remembered edition: the "QUOR-RDS" key, "Default" when nothing is stored.
+std::wstring ReadInstallModeSetting();

@@ -1,0 +1,264 @@
+"""Helpers for end-to-end tests of the real installer under Wine and Xvfb.
+
+Every test gets a fresh, throwaway Wine prefix (a copy of $QUOR_WINE_TEMPLATE when set) and its
+own Xvfb display; both are torn down when the test ends, also when it fails. Nothing here sleeps
+for luck: every wait polls a condition with a bounded time-out.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SETUP_EXE = os.environ.get("QUOR_SETUP_EXE", os.path.join(ROOT, "dist", "quor-rds-setup.exe"))
+
+LOCALES = {"zh": "zh_CN.UTF-8", "en": "en_US.UTF-8"}
+
+
+class TimeoutError_(AssertionError):
+    pass
+
+
+def wait_for(condition, timeout=30.0, interval=0.1, what="condition"):
+    """Polls `condition` until it returns a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError_("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class Display:
+    """A private Xvfb server."""
+
+    def __init__(self, width=1280, height=900):
+        self.proc = None
+        for n in range(150, 400):
+            if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
+                continue
+            self.name = ":%d" % n
+            self.proc = subprocess.Popen(
+                ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or self.proc.poll() is not None,
+                         10, what="Xvfb")
+            except TimeoutError_:
+                pass
+            if self.proc.poll() is None:
+                return
+        raise RuntimeError("no free X display")
+
+    def close(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+
+class Prefix:
+    """A throwaway Wine prefix."""
+
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="quor-e2e.")
+        template = os.environ.get("QUOR_WINE_TEMPLATE")
+        if template and os.path.isdir(template):
+            subprocess.run(["cp", "-a", template + "/.", self.path + "/"], check=True)
+        else:
+            subprocess.run(["wineboot", "-i"], env=self.env(), check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env(), check=True)
+
+    def env(self, locale="zh", display=None):
+        env = dict(os.environ)
+        env.update(WINEPREFIX=self.path, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                   LANG=LOCALES.get(locale, locale), LC_ALL=LOCALES.get(locale, locale))
+        if display:
+            env["DISPLAY"] = display.name
+        else:
+            env.pop("DISPLAY", None)
+        return env
+
+    def drive_c(self, *parts):
+        return os.path.join(self.path, "drive_c", *parts)
+
+    def unix_path(self, windows_path):
+        """C:\\a\\b -> <prefix>/drive_c/a/b (case as given)."""
+        assert windows_path[1:3] == ":\\", windows_path
+        return self.drive_c(*[p for p in windows_path[3:].split("\\") if p])
+
+    def run(self, args, locale="zh", timeout=60, **kw):
+        return subprocess.run(["wine"] + list(args), env=self.env(locale), timeout=timeout,
+                              capture_output=True, **kw)
+
+    def reg_query(self, key, value=None):
+        """The data of a registry value as a string, or None when it is missing."""
+        args = ["reg", "query", key] + (["/v", value] if value else ["/ve"])
+        out = self.run(args).stdout.decode("utf-8", "replace")
+        for line in out.splitlines():
+            fields = [f.strip() for f in line.strip().split("    ") if f.strip()]
+            if len(fields) >= 2 and fields[1].startswith("REG_"):
+                return fields[2] if len(fields) > 2 else ""
+        return None
+
+    def reg_add(self, key, value, data, kind="REG_SZ"):
+        args = ["reg", "add", key, "/t", kind, "/d", data, "/f"] + (["/v", value] if value else ["/ve"])
+        self.run(args)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Window:
+    def __init__(self, display, wid):
+        self.display, self.id = display, wid
+
+    def _xdo(self, *args):
+        return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True,
+                              env=dict(os.environ, DISPLAY=self.display.name)).stdout
+
+    def geometry(self):
+        out = self._xdo("getwindowgeometry", "--shell", self.id)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click(self, x, y, button=1):
+        """A real press and release at client coordinates."""
+        self._xdo("mousemove", "--window", self.id, x, y)
+        time.sleep(0.05)
+        self._xdo("click", button)
+
+    def move_mouse(self, x, y):
+        self._xdo("mousemove", "--window", self.id, x, y)
+
+    def drag(self, x, y, dx, dy):
+        self._xdo("mousemove", "--window", self.id, x, y)
+        self._xdo("mousedown", 1)
+        for i in range(1, 11):
+            self._xdo("mousemove", "--window", self.id, x + dx * i // 10, y + dy * i // 10)
+            time.sleep(0.02)
+        self._xdo("mouseup", 1)
+
+    def wheel(self, x, y, down=True, times=1):
+        self._xdo("mousemove", "--window", self.id, x, y)
+        for _ in range(times):
+            self._xdo("click", 5 if down else 4)
+
+    def type(self, text):
+        self._xdo("type", "--delay", "20", text)
+
+    def key(self, *keys):
+        self._xdo("key", *keys)
+
+    def screenshot(self):
+        """The window's pixels as an Image (client area = whole window: it has no frame)."""
+        return self.display_screenshot().crop(*self.geometry())
+
+    def display_screenshot(self):
+        return screenshot(self.display)
+
+
+def find_window(display, name=None, cls=None):
+    args = ["xdotool", "search", "--onlyvisible"]
+    args += ["--name", "^%s$" % name] if name else ["--class", cls]
+    out = subprocess.run(args, capture_output=True, text=True,
+                         env=dict(os.environ, DISPLAY=display.name)).stdout.split()
+    return Window(display, out[-1]) if out else None
+
+
+class Image:
+    """A decoded 8-bit RGB(A) PNG."""
+
+    def __init__(self, width, height, rows, channels):
+        self.width, self.height, self.rows, self.channels = width, height, rows, channels
+
+    def pixel(self, x, y):
+        c = self.channels
+        row = self.rows[y]
+        return tuple(row[x * c:x * c + 3])
+
+    def crop(self, x, y, w, h):
+        c = self.channels
+        return Image(w, h, [r[x * c:(x + w) * c] for r in self.rows[y:y + h]], c)
+
+
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), (depth, colour)
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, prev = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, cc = prev[i], prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - cc
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - cc)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else cc)) & 255
+        rows.append(line)
+        prev = line
+    return Image(width, height, rows, channels)
+
+
+def screenshot(display, path=None):
+    path = path or tempfile.mktemp(suffix=".png")
+    subprocess.run(["import", "-window", "root", "-depth", "8", "PNG24:" + path], check=True,
+                   env=dict(os.environ, DISPLAY=display.name))
+    try:
+        return read_png(path)
+    finally:
+        if path.startswith(tempfile.gettempdir()):
+            os.remove(path)
+
+
+class Installer:
+    """The real setup program, started under Wine on a display."""
+
+    def __init__(self, prefix, display, args=(), locale="zh", exe=SETUP_EXE):
+        self.prefix, self.display = prefix, display
+        self.proc = subprocess.Popen(["wine", exe] + list(args), env=prefix.env(locale, display),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait_window(self, name=None, cls=None, timeout=60):
+        return wait_for(lambda: find_window(self.display, name, cls), timeout,
+                        what="window %s" % (name or cls))
+
+    def wait_exit(self, timeout=120):
+        """The exit code."""
+        return self.proc.wait(timeout)
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def kill(self):
+        if self.running():
+            self.proc.kill()
+            self.proc.wait()

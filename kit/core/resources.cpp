@@ -1,0 +1,141 @@
+#include "kit/core/resources.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "kit/core/zip_archive.h"
+
+namespace DuiLib {
+
+namespace {
+
+bool ReadFileWithStream(const std::wstring& path, std::vector<uint8_t>& out) {
+  out.clear();
+  std::ifstream file(WideToUtf8(path), std::ios::binary);
+  if (!file) return false;
+  out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad() && file.eof();
+}
+
+ResourcePlatform DefaultPlatform() { return {WideToUtf8, ReadFileWithStream}; }
+
+struct ResourceState {
+  ResourcePlatform platform = DefaultPlatform();
+  std::wstring resourcePath;
+  std::wstring zipName;
+  std::wstring lang = L"zh_cn";
+  const std::wstring theme = L"skin_std";
+  CZipArchive zip;
+};
+
+ResourceState& State() {
+  static ResourceState state;
+  return state;
+}
+
+const wchar_t kMemoryArchiveName[] = L"membuffer";
+
+bool ReadFromArchive(const std::wstring& name, std::vector<uint8_t>& out, size_t maxSize) {
+  out.clear();
+  if (name.size() >= kMaxArchiveNameLength) return false;
+  std::wstring entry = name;
+  // Before the conversion, so that a double-byte character's trail byte is never mistaken for '\'.
+  for (wchar_t& c : entry) {
+    if (c == L'\\') c = L'/';
+  }
+  return State().zip.Extract(State().platform.toAnsi(entry), out, maxSize);
+}
+
+// The file as the lookup rule finds it: in the archive, or in the resource folder.
+bool ReadResource(const std::wstring& name, std::vector<uint8_t>& out, size_t maxSize) {
+  ResourceState& s = State();
+  if (s.zip.IsOpen()) return ReadFromArchive(name, out, maxSize);
+  out.clear();
+  return s.platform.readFile(s.resourcePath + name, out) && out.size() <= maxSize;
+}
+
+}  // namespace
+
+std::string WideToUtf8(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t cp = static_cast<uint32_t>(text[i]);
+    if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDFFF) {
+      const bool paired = cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] <= 0xDFFF;
+      cp = paired ? 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00) : 0xFFFD;
+    }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+void CResourceManager::SetPlatform(ResourcePlatform platform) {
+  ResourcePlatform defaults = DefaultPlatform();
+  State().platform.toAnsi = platform.toAnsi ? std::move(platform.toAnsi) : defaults.toAnsi;
+  State().platform.readFile = platform.readFile ? std::move(platform.readFile) : defaults.readFile;
+}
+
+void CResourceManager::SetResourcePath(const std::wstring& path) {
+  std::wstring& stored = State().resourcePath;
+  stored = path;
+  if (!stored.empty() && stored.back() != L'\\' && stored.back() != L'/') stored += L'\\';
+}
+
+const std::wstring& CResourceManager::GetResourcePath() { return State().resourcePath; }
+
+bool CResourceManager::SetResourceZip(const void* data, size_t size) {
+  ResourceState& s = State();
+  if (s.zipName == kMemoryArchiveName) return false;
+  if (!s.zip.Open(data, size)) return false;
+  s.zipName = kMemoryArchiveName;
+  return true;
+}
+
+const std::wstring& CResourceManager::GetResourceZip() { return State().zipName; }
+
+void CResourceManager::SetLang(const std::wstring& lang) { State().lang = lang; }
+
+const std::wstring& CResourceManager::GetLang() { return State().lang; }
+
+const std::wstring& CResourceManager::GetTheme() { return State().theme; }
+
+bool CResourceManager::LoadLayoutFile(const std::wstring& name, std::vector<uint8_t>& out) {
+  if (ReadResource(name, out, kMaxLayoutFileSize) && !out.empty()) return true;
+  out.clear();
+  return false;
+}
+
+bool CResourceManager::LoadImageFile(const std::wstring& name, std::vector<uint8_t>& out) {
+  if (ReadResource(name, out, SIZE_MAX) && !out.empty()) return true;
+  if (State().platform.readFile(name, out) && !out.empty()) return true;
+  out.clear();
+  return false;
+}
+
+void CResourceManager::Reset() {
+  ResourceState& s = State();
+  s.zip.Close();
+  s.platform = DefaultPlatform();
+  s.resourcePath.clear();
+  s.zipName.clear();
+  s.lang = L"zh_cn";
+}
+
+}  // namespace DuiLib

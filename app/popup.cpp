@@ -1,0 +1,109 @@
+#include "app/popup.h"
+
+#include <windowsx.h>
+
+#include <string>
+
+#include "app/install_frame.h"
+
+using namespace DuiLib;
+
+LRESULT PopUpMsgWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = TRUE;
+  LRESULT result = 0;
+  switch (uMsg) {
+    case WM_CREATE: result = OnCreate(uMsg, wParam, lParam, handled); break;
+    case WM_CLOSE: result = OnClose(uMsg, wParam, lParam, handled); break;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT: return 0;  // no visible frame: the client area covers the window
+    case WM_NCHITTEST: result = OnNcHitTest(lParam); break;
+    case WM_NCACTIVATE:
+      if (IsIconic(GetHWND())) handled = FALSE;
+      result = wParam == 0 ? TRUE : FALSE;
+      break;
+    default: handled = FALSE; break;
+  }
+  if (handled) return result;
+  result = HandleCustomMessage(uMsg, wParam, lParam, handled);
+  if (handled) return result;
+  if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+void PopUpMsgWnd::OnFinalMessage(HWND) { delete this; }
+
+LRESULT PopUpMsgWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
+  m_pm.Init(GetHWND());
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(L"PopUpMsgWnd.xml", nullptr, nullptr, &m_pm, nullptr);
+  m_pm.AttachDialog(root);
+  m_pm.AddNotifier(this);
+  InitWindow();
+  bHandled = TRUE;
+  return 0;
+}
+
+LRESULT PopUpMsgWnd::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+LRESULT PopUpMsgWnd::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled) {
+  bHandled = FALSE;
+  return 0;
+}
+
+LRESULT PopUpMsgWnd::OnNcHitTest(LPARAM lParam) {
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ScreenToClient(GetHWND(), &pt);
+  RECT client;
+  GetClientRect(GetHWND(), &client);
+  UiRect caption = m_pm.GetCaptionRect();
+  if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right &&
+      pt.y >= caption.top && pt.y < caption.bottom) {
+    CControlUI* control = m_pm.FindControl(UiPoint{pt.x, pt.y});
+    if (control) {
+      std::wstring cls = control->GetClass();
+      if (cls != L"ButtonUI" && cls != L"ScrollBarUI" && cls != L"RichEditUI") return HTCAPTION;
+    }
+  }
+  return HTCLIENT;
+}
+
+void PopUpMsgWnd::Notify(TNotifyUI& msg) {
+  if (msg.sType == L"windowinit") {
+    OnWindowInit();
+  } else if (msg.sType == L"click" && msg.pSender) {
+    const std::wstring name = msg.pSender->GetName();
+    if (name == L"btnclose" || name == L"btnno") {
+      Close(2);
+    } else if (name == L"btnok" || name == L"btnyes") {
+      Close(1);
+    }
+  }
+}
+
+void PopUpMsgWnd::OnWindowInit() {
+  if (CControlUI* background = m_pm.FindControl(L"bg")) {
+    background->SetBkImage(L"file='bg" + std::to_wstring(m_nBgIndex) + L".png' corner='600,200,1,1'");
+  }
+  CControlUI* yesNo = m_pm.FindControl(L"container.yesno");
+  CControlUI* ok = m_pm.FindControl(L"container.ok");
+  if (yesNo && ok && m_nMsgType == 1) {
+    yesNo->SetVisible(true);
+    ok->SetVisible(false);
+  }
+}
+
+UINT CInstallFrameWnd::ShowFailurePopup() {
+  if (m_pPopup) return 2;
+  auto* popup = new PopUpMsgWnd(0, 0);
+  if (!popup->Create(GetHWND(), L"", 0x96C80000, 0, 0, 0, 0, 0, nullptr)) {
+    delete popup;  // no window, so no final message will release it
+    return 0;
+  }
+  if (CControlUI* message = popup->m_pm.FindControl(L"Text.Msg"))
+    message->SetText(L"安装失败，拷贝文件错误!");
+  popup->CenterWindow();
+  m_pPopup = popup;
+  UINT result = popup->ShowModal();  // the popup releases itself inside the loop
+  m_pPopup = nullptr;
+  return result;
+}

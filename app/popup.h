@@ -1,0 +1,33 @@
+#pragma once
+// A small skinned message window ("PopUpMsgWnd.xml"): a message with an OK button, or a yes/no
+// question. The installer shows it when the product's files cannot be put in place.
+#include <windows.h>
+
+#include "kit/win32/paint_manager_ui.h"
+#include "kit/win32/window_wnd.h"
+
+class PopUpMsgWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
+ public:
+  PopUpMsgWnd(int bgIndex, int msgType) : m_nBgIndex(bgIndex), m_nMsgType(msgType) {}
+
+  LPCTSTR GetWindowClassName() const override { return L"VELDGUIFoundation"; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  void OnFinalMessage(HWND hWnd) override;
+
+  virtual LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+  virtual void InitWindow() {}
+  // Escape would close the window; no message filter is registered, so nothing asks.
+  virtual bool ResponseDefaultKeyEvent(WPARAM key) { return key == VK_ESCAPE; }
+  virtual LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+  virtual LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+
+  void Notify(DuiLib::TNotifyUI& msg) override;
+
+  int m_nBgIndex = 0;
+  int m_nMsgType = 0;  // 1: yes/no question; otherwise a message with an OK button
+  DuiLib::CPaintManagerUI m_pm;
+
+ private:
+  LRESULT OnNcHitTest(LPARAM lParam);
+  void OnWindowInit();
+};

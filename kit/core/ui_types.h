@@ -8,10 +8,14 @@ namespace DuiLib {
 
 struct UiPoint {
   int x = 0, y = 0;
+  bool operator==(const UiPoint& o) const { return x == o.x && y == o.y; }
+  bool operator!=(const UiPoint& o) const { return !(*this == o); }
 };
 
 struct UiSize {
   int cx = 0, cy = 0;
+  bool operator==(const UiSize& o) const { return cx == o.cx && cy == o.cy; }
+  bool operator!=(const UiSize& o) const { return !(*this == o); }
 };
 
 struct UiRect {

@@ -262,3 +262,34 @@ class Installer:
         if self.running():
             self.proc.kill()
             self.proc.wait()
+
+
+PROBE_EXE = os.environ.get("QUOR_PROBE_EXE")
+
+
+def probe(prefix, what, window_class):
+    """Runs the probe program in the prefix; its answer as a list of words, or None."""
+    result = prefix.run([PROBE_EXE, what, window_class], locale="en", timeout=60)
+    if result.returncode != 0:
+        return None
+    return result.stdout.decode().split()
+
+
+def click_screen(display, x, y, button=1):
+    env = dict(os.environ, DISPLAY=display.name)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=env)
+    time.sleep(0.05)
+    subprocess.run(["xdotool", "click", str(button)], env=env)
+
+
+def key_screen(display, *keys):
+    subprocess.run(["xdotool", "key"] + list(keys), env=dict(os.environ, DISPLAY=display.name))
+
+
+def describe_link(prefix, windows_path):
+    """{'target': ..., 'description': ...} of a shortcut file, or None when it cannot be read."""
+    result = prefix.run([PROBE_EXE, "link", windows_path], locale="zh", timeout=60)
+    if result.returncode != 0:
+        return None
+    lines = result.stdout.decode("utf-8", "replace").splitlines()
+    return dict(line.split("=", 1) for line in lines if "=" in line)

@@ -1,0 +1,120 @@
+"""Base class of the end-to-end tests: a fresh prefix and a private display per test."""
+import os
+import unittest
+import zipfile
+
+import harness
+
+TITLES = {"zh": "澜岫穿透安装程序", "en": "QUOR-RDS Installer"}
+DEFAULT_DIR = r"C:\Program Files\QUOR-RDS"
+WOW_REG = r"C:\windows\syswow64\reg.exe"  # the installer is 32-bit: read the 32-bit registry view
+APP_PATHS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths"
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\澜岫穿透"
+
+# Client coordinates of the wizard's controls (670 x 420 window).
+SERVER_OPTION = (300, 142)
+CLIENT_OPTION = (300, 218)
+INSTALL_BUTTON = (435, 332)
+ACCEPT_BOX = (337, 373)
+AGREEMENT_BUTTON = (475, 373)
+DETAIL_BUTTON = (266, 407)
+CLOSE_BUTTON = (641, 19)
+PATH_EDIT = (410, 325)
+SMALL_INSTALL_BUTTON = (435, 364)
+GOTO_INSTALL_BUTTON = (435, 332)
+QUIT_LINK = (530, 338)
+BACK_BUTTON = (435, 367)
+AGREEMENT_BOX = (430, 185)
+
+
+def payload_entries(path=None):
+    """The entries of the payload archive the installer under test carries."""
+    path = path or os.environ.get("QUOR_PAYLOAD_ZIP")
+    with zipfile.ZipFile(path) as archive:
+        return archive.infolist()
+
+
+class InstallerTestCase(unittest.TestCase):
+    locale = "zh"
+
+    def setUp(self):
+        self.prefix = harness.Prefix()
+        self.addCleanup(self.prefix.close)
+        self.display = harness.Display()
+        self.addCleanup(self.display.close)
+        self.installer = None
+
+    # --- starting and waiting -------------------------------------------------------------
+
+    def start(self, *args, locale=None, exe=harness.SETUP_EXE):
+        self.installer = harness.Installer(self.prefix, self.display, args, locale or self.locale, exe)
+        self.addCleanup(self.installer.kill)
+        return self.installer
+
+    def start_wizard(self, *args, locale=None, exe=harness.SETUP_EXE):
+        """Starts the installer and waits until its window shows the given page's content."""
+        self.start(*args, locale=locale, exe=exe)
+        self.window = self.installer.wait_window(TITLES[locale or self.locale])
+        harness.wait_for(lambda: self.window.geometry()[2:] == (670, 420), 30, what="the 670x420 wizard")
+        return self.window
+
+    def wait_prepared(self, folder=DEFAULT_DIR, timeout=120):
+        """Waits until every payload file is in the folder with its full size."""
+        harness.wait_for(lambda: self.holds_payload(folder), timeout, what="the prepared folder")
+
+    def holds_payload(self, folder, entries=None):
+        for entry in entries or payload_entries():
+            path = self.file(folder + "\\" + entry.filename)
+            if not os.path.exists(path) or os.path.getsize(path) != entry.file_size:
+                return False
+        return True
+
+    # --- pixels ---------------------------------------------------------------------------
+
+    def shot(self):
+        return self.window.screenshot()
+
+    def pixel(self, x, y):
+        return self.shot().pixel(x, y)
+
+    def pixel_is(self, x, y, predicate):
+        return predicate(self.pixel(x, y))
+
+    def wait_pixel(self, x, y, colour, tolerance=24, timeout=20):
+        def near():
+            p = self.pixel(x, y)
+            return all(abs(a - b) <= tolerance for a, b in zip(p, colour))
+        return harness.wait_for(near, timeout, what="pixel %d,%d to be %s" % (x, y, colour))
+
+    # --- system state ---------------------------------------------------------------------
+
+    def reg(self, key, value=None):
+        args = [WOW_REG, "query", key] + (["/v", value] if value else ["/ve"])
+        out = self.prefix.run(args, locale="en").stdout.decode("utf-8", "replace")
+        for line in out.splitlines():
+            fields = [f.strip() for f in line.strip().split("    ") if f.strip()]
+            if len(fields) >= 2 and fields[1].startswith("REG_"):
+                return fields[2] if len(fields) > 2 else ""
+        return None
+
+    def reg_add(self, key, value, data):
+        args = [WOW_REG, "add", key, "/t", "REG_SZ", "/d", data, "/f"] + (["/v", value] if value else ["/ve"])
+        self.prefix.run(args, locale="en")
+
+    def file(self, windows_path):
+        return self.prefix.unix_path(windows_path)
+
+    def exists(self, windows_path):
+        return os.path.exists(self.file(windows_path))
+
+    def settings_file(self):
+        """The settings file's text, or None when there is none."""
+        path = self.prefix.drive_c("users", os.environ.get("USER", "root"), "AppData", "Roaming",
+                                   "QUOR-RDS", "config.ini")
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_exit(self, timeout=120):
+        return self.installer.wait_exit(timeout)

@@ -1,0 +1,55 @@
+// Opens the failure popup the way the installation worker does — on a worker thread, owned by a
+// real (hidden) main installer window — and prints what came back:
+//   result=<close code> second=<result of a second call while open> owner_enabled=<0|1>
+#include <windows.h>
+#include <objbase.h>
+#include <process.h>
+
+#include <cstdio>
+
+#include "app/install_frame.h"
+
+using namespace DuiLib;
+
+namespace {
+
+struct Outcome {
+  CInstallFrameWnd* frame = nullptr;
+  UINT result = 99;
+  UINT second = 99;
+  bool ownerEnabled = false;
+};
+
+void __cdecl SecondCall(void* param) {
+  auto* outcome = static_cast<Outcome*>(param);
+  while (!FindWindowW(L"VELDGUIFoundation", nullptr)) Sleep(20);
+  outcome->second = outcome->frame->ShowFailurePopup();
+}
+
+void __cdecl ShowPopup(void* param) {
+  auto* outcome = static_cast<Outcome*>(param);
+  HANDLE second = reinterpret_cast<HANDLE>(_beginthreadex(
+      nullptr, 0, [](void* p) -> unsigned { SecondCall(p); return 0; }, outcome, 0, nullptr));
+  outcome->result = outcome->frame->ShowFailurePopup();
+  WaitForSingleObject(second, 5000);
+  CloseHandle(second);
+  outcome->ownerEnabled = IsWindowEnabled(outcome->frame->GetHWND()) != FALSE;
+  PostMessageW(outcome->frame->GetHWND(), WM_QUIT, 0, 0);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  CPaintManagerUI::SetInstance(instance);
+  CoInitialize(nullptr);
+  Outcome outcome;
+  outcome.frame = new CInstallFrameWnd();
+  if (!outcome.frame->Create(nullptr, L"popup host", WS_MINIMIZEBOX, 0, 0, 0, 616, 397, nullptr)) return 1;
+  _beginthread(ShowPopup, 0, &outcome);
+  CPaintManagerUI::MessageLoop();
+  std::printf("result=%u second=%u owner_enabled=%d\n", outcome.result, outcome.second,
+              outcome.ownerEnabled ? 1 : 0);
+  std::fflush(stdout);
+  CoUninitialize();
+  return 0;
+}

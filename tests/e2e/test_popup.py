@@ -1,0 +1,76 @@
+"""The failure popup, opened on a worker thread over a real main window (popup_host.exe), and
+closed with real input: its close codes, Escape, and the owner enabled again afterwards."""
+import os
+import subprocess
+import unittest
+
+import harness
+from e2e_case import InstallerTestCase
+
+POPUP_HOST = os.environ.get("QUOR_POPUP_HOST_EXE")
+OK_BUTTON = (165, 120)     # "btnok" at 130,107-200,134
+CLOSE_BUTTON = (314, 16)   # "btnclose" at 305,7-324,26
+TITLE_BAND = (60, 16)
+
+
+class FailurePopup(InstallerTestCase):
+    def open_popup(self):
+        self.host = subprocess.Popen(["wine", POPUP_HOST], env=self.prefix.env("zh", self.display),
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: self.host.poll() is None and self.host.kill())
+        rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation"), 60,
+                                what="the popup")
+        left, top, right, bottom = (int(v) for v in rect)
+        self.assertEqual((right - left, bottom - top), (330, 150))
+        self.origin = (left, top)
+        self.popup = harness.wait_for(lambda: self.popup_window(), 20, what="the popup on screen")
+        return self.popup
+
+    def popup_window(self):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^$"], capture_output=True,
+                             text=True, env=dict(os.environ, DISPLAY=self.display.name)).stdout.split()
+        for wid in out:
+            w = harness.Window(self.display, wid)
+            if w.geometry()[2:] == (330, 150):
+                return w
+        return None
+
+    def outcome(self):
+        out, _ = self.host.communicate(timeout=60)
+        return dict(item.split("=") for item in out.decode().split())
+
+    def test_ok_gives_1_and_a_second_call_gives_2(self):
+        popup = self.open_popup()
+        shot = popup.screenshot()
+        r, g, b = shot.pixel(200, 16)
+        self.assertGreater(b, r + 60, "the blue title bar")
+        self.assertTrue(any(max(shot.pixel(x, y)) < 150 for x in range(40, 290) for y in range(60, 80)),
+                        "the message is drawn")
+        popup.click(*OK_BUTTON)
+        self.assertEqual(self.outcome(), {"result": "1", "second": "2", "owner_enabled": "1"})
+
+    def test_close_button_gives_2(self):
+        self.open_popup().click(*CLOSE_BUTTON)
+        self.assertEqual(self.outcome()["result"], "2")
+
+    def test_system_close_gives_0_and_escape_does_nothing(self):
+        popup = self.open_popup()
+        popup.click(*TITLE_BAND)
+        popup.key("Escape")
+        self.assertIsNotNone(harness.probe(self.prefix, "rect", "VELDGUIFoundation"), "Escape must not close it")
+        popup.key("alt+F4")
+        result = self.outcome()
+        self.assertEqual(result["result"], "0")
+        self.assertEqual(result["owner_enabled"], "1")
+
+    def test_title_band_drags_the_popup(self):
+        popup = self.open_popup()
+        x0, y0, _, _ = popup.geometry()
+        popup.drag(*TITLE_BAND, 50, 30)
+        harness.wait_for(lambda: popup.geometry()[:2] == (x0 + 50, y0 + 30), 10, what="the move")
+        popup.click(*OK_BUTTON)
+        self.assertEqual(self.outcome()["result"], "1")
+
+
+if __name__ == "__main__":
+    unittest.main()

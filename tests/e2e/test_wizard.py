@@ -1,0 +1,115 @@
+"""The wizard on screen: its first page, dragging, the round region, the title by locale, the
+settings written at start, and the agreement page."""
+import os
+import unittest
+
+import harness
+from e2e_case import (ACCEPT_BOX, AGREEMENT_BOX, AGREEMENT_BUTTON, BACK_BUTTON, CLOSE_BUTTON,
+                      INSTALL_BUTTON, InstallerTestCase, TITLES)
+
+BLUE_BUTTON = (0x41, 0x90, 0xE4)
+DISABLED_GREY = (0xDD, 0xDD, 0xDD)
+
+
+def near(p, q, tolerance=24):
+    return all(abs(a - b) <= tolerance for a, b in zip(p, q))
+
+
+def glyph_cells(image, x, y, size, count):
+    """The pixel blocks of `count` characters of `size` pixels drawn from x, y."""
+    return [tuple(tuple(image.pixel(x + i * size + dx, y + dy)) for dy in range(size) for dx in range(size))
+            for i in range(count)]
+
+
+class FirstPage(InstallerTestCase):
+    def test_page_one_is_drawn_where_the_layout_puts_it(self):
+        self.start_wizard()
+        self.wait_prepared()
+        shot = self.shot()
+        # The brand column: blue artwork on the left 200 pixels, white to the right of it.
+        r, g, b = shot.pixel(100, 300)
+        self.assertGreater(b, r + 40, "the brand column is blue")
+        self.assertTrue(near(shot.pixel(640, 300), (255, 255, 255)), "the right part is white")
+        # "installbtn" (360,310)-(510,354) is disabled until an edition is chosen.
+        self.assertTrue(near(shot.pixel(366, 332), DISABLED_GREY), shot.pixel(366, 332))
+        # The two edition options show their unselected radio ring: grey, white inside.
+        for y in (142, 218):
+            self.assertTrue(near(shot.pixel(264, y), (255, 255, 255), 40) or near(shot.pixel(264, y), (0xF5, 0xF6, 0xF7), 40))
+            ring = [shot.pixel(x, y) for x in range(256, 272)]
+            self.assertTrue(any(max(p) < 215 for p in ring), "a grey ring is drawn")
+        # "checkbox.accept" is drawn 16 x 16 at 329,365, selected: blue.
+        r, g, b = shot.pixel(*ACCEPT_BOX)
+        self.assertGreater(b, r + 30, shot.pixel(*ACCEPT_BOX))
+
+    def test_chinese_text_is_drawn_as_glyphs(self):
+        self.start_wizard()
+        shot = self.shot()
+        # The page title "澜岫穿透软件安装" in 16-pixel type at 236, 60..90.
+        area = [shot.pixel(x, y) for x in range(236, 236 + 128) for y in range(62, 88)]
+        self.assertTrue(any(max(p) < 120 for p in area), "the title is drawn")
+        cells = glyph_cells(shot, 236, 66, 16, 8)
+        self.assertEqual(len(set(cells)), 8, "eight different glyphs, not eight equal boxes")
+
+    def test_title_follows_the_locale_and_settings_are_seeded(self):
+        for locale, language in (("zh", "zh_cn"), ("en", "en")):
+            with self.subTest(locale=locale):
+                self.start_wizard(locale=locale)
+                self.assertIsNotNone(harness.find_window(self.display, TITLES[locale]))
+                settings = harness.wait_for(self.settings_file, 10, what="the settings file")
+                self.assertIn("Language=%s" % language, settings)
+                self.assertIn("PeerForward=on", settings)
+                self.installer.kill()
+                self.prefix.run(["wineserver", "-k"])  # a clean start for the next locale
+
+    def test_peer_forward_off_is_left_alone(self):
+        folder = self.prefix.drive_c("users", os.environ.get("USER", "root"), "AppData", "Roaming", "QUOR-RDS")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "config.ini"), "w") as f:
+            f.write("[Settings]\r\nPeerForward=off\r\n")
+        self.start_wizard()
+        harness.wait_for(lambda: "Language=" in (self.settings_file() or ""), 10, what="the language")
+        self.assertIn("PeerForward=off", self.settings_file())
+        self.assertNotIn("PeerForward=on", self.settings_file())
+
+
+class WindowManagement(InstallerTestCase):
+    def test_caption_band_drags_the_window_and_buttons_stay_buttons(self):
+        window = self.start_wizard()
+        self.wait_prepared()
+        x0, y0, _, _ = window.geometry()
+        window.drag(400, 20, 120, 60)
+        harness.wait_for(lambda: window.geometry()[:2] == (x0 + 120, y0 + 60), 10, what="the move")
+        # A press on "closebtn" is not a drag; released elsewhere it is no click either.
+        x1, y1, _, _ = window.geometry()
+        window.drag(*CLOSE_BUTTON, -80, 40)
+        self.assertEqual(window.geometry()[:2], (x1, y1))
+        self.assertTrue(self.installer.running())
+
+    def test_round_region_is_set(self):
+        self.start_wizard()
+        answer = harness.wait_for(lambda: harness.probe(self.prefix, "region", "UIMainFrame"), 20,
+                                  what="the probe")
+        self.assertEqual(answer[0], "COMPLEXREGION")
+        self.assertEqual([int(v) for v in answer[1:]], [0, 0, 670, 420])
+
+
+class AgreementPage(InstallerTestCase):
+    def test_agreement_scrolls_with_wheel_and_scroll_bar_and_back_returns(self):
+        window = self.start_wizard()
+        self.wait_prepared()
+        window.click(*AGREEMENT_BUTTON)
+        # The agreement box: 406 x 260 at 230,55; its 10-pixel scroll bar at the right edge.
+        self.wait_pixel(380, 367, BLUE_BUTTON)  # "backbtn" of the agreement page
+        first = self.shot().crop(234, 58, 380, 240).rows
+        window.wheel(*AGREEMENT_BOX, down=True, times=3)
+        harness.wait_for(lambda: self.shot().crop(234, 58, 380, 240).rows != first, 10, what="wheel scrolling")
+        after_wheel = self.shot().crop(234, 58, 380, 240).rows
+        window.drag(629, 80, 0, 120)  # the thumb, dragged down the track
+        harness.wait_for(lambda: self.shot().crop(234, 58, 380, 240).rows != after_wheel, 10,
+                         what="scroll-bar scrolling")
+        window.click(*BACK_BUTTON)
+        harness.wait_for(lambda: near(self.pixel(366, 332), DISABLED_GREY), 10, what="page 1 again")
+
+
+if __name__ == "__main__":
+    unittest.main()

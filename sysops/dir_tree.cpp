@@ -1,0 +1,134 @@
+#include "sysops/dir_tree.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <vector>
+
+#include "sysops/raii.h"
+
+namespace {
+
+constexpr size_t kMaxPath = 259;
+
+// "." and every name beginning with ".." ("..", "..data") are never walked into or copied.
+bool IsSkippedName(const wchar_t* name) {
+  return (name[0] == L'.' && name[1] == L'\0') || (name[0] == L'.' && name[1] == L'.');
+}
+
+bool IsReparsePoint(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool IsDirectory(DWORD attributes) { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
+
+std::vector<std::wstring> SplitAtBackslashes(const std::wstring& path) {
+  std::vector<std::wstring> tokens;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) end = path.size();
+    if (end > start) tokens.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return tokens;
+}
+
+// The absolute form of a folder with separators as backslashes and no trailing separator, for
+// comparing two folders.
+std::wstring ComparableFolder(const std::wstring& folder) {
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD n = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n >= full.size()) {
+    full.resize(n);
+    n = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (n == 0 || n >= full.size()) full = folder;
+  else full.resize(n);
+  while (!full.empty() && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  return full;
+}
+
+// Whether `inner` is `outer` or lies below it; file names compare without regard to case.
+bool IsSameOrInside(const std::wstring& inner, const std::wstring& outer) {
+  const std::wstring a = ComparableFolder(inner);
+  const std::wstring b = ComparableFolder(outer);
+  if (a.size() < b.size()) return false;
+  if (CompareStringOrdinal(a.c_str(), static_cast<int>(b.size()), b.c_str(), static_cast<int>(b.size()),
+                           TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  return a.size() == b.size() || a[b.size()] == L'\\';
+}
+
+bool CopyTree(const std::wstring& source, const std::wstring& destination) {
+  if (!CreateDirectoryPath(destination)) return false;
+  WIN32_FIND_DATAW entry;
+  FindHandle listing(FindFirstFileW((source + L"\\*.*").c_str(), &entry));
+  if (!listing.valid()) return true;  // a missing or unreadable source has nothing to copy
+  do {
+    if (IsSkippedName(entry.cFileName) || IsReparsePoint(entry.dwFileAttributes)) continue;
+    const std::wstring from = source + L"\\" + entry.cFileName;
+    const std::wstring to = destination + L"\\" + entry.cFileName;
+    const bool copied = IsDirectory(entry.dwFileAttributes) ? CopyTree(from, to)
+                                                           : CopyFileW(from.c_str(), to.c_str(), FALSE);
+    if (!copied) return false;
+  } while (FindNextFileW(listing.get(), &entry));
+  return true;
+}
+
+// Empties `folder`, stopping at the first file that cannot be deleted.
+bool DeleteContent(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  FindHandle listing(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+  if (!listing.valid()) return true;
+  do {
+    if (IsSkippedName(entry.cFileName)) continue;
+    const std::wstring path = folder + L"\\" + entry.cFileName;
+    if (IsDirectory(entry.dwFileAttributes)) {
+      // A folder link is removed as itself; its target is never listed. A sub-folder that stays
+      // makes the final removal of this folder fail.
+      if (IsReparsePoint(entry.dwFileAttributes)) RemoveDirectoryW(path.c_str());
+      else DeleteDirectoryTree(path);
+    } else if (!DeleteFileW(path.c_str())) {
+      return false;
+    }
+  } while (FindNextFileW(listing.get(), &entry));
+  return true;
+}
+
+}  // namespace
+
+bool CreateDirectoryPath(const std::wstring& path) {
+  if (path.size() > kMaxPath) return false;
+  if (PathFileExistsW(path.c_str())) return true;
+  const std::vector<std::wstring> tokens = SplitAtBackslashes(path);
+  const bool network = path.compare(0, 2, L"\\\\") == 0;
+  std::wstring level = network ? L"\\\\" : L"";
+  size_t i = 0;
+  if (network && tokens.size() >= 2) level += tokens[i++] + L"\\";  // the server is no level
+  for (; i < tokens.size(); ++i) {
+    level += tokens[i] + L"\\";
+    if (!PathFileExistsW(level.c_str()) && !CreateDirectoryW(level.c_str(), nullptr)) return false;
+  }
+  return true;
+}
+
+bool CopyDirectoryTree(const std::wstring& source, const std::wstring& destination) {
+  if (source.empty() || destination.empty()) return false;
+  // Copying into itself would descend into the copy being made until the path is too long.
+  if (IsSameOrInside(destination, source)) return false;
+  return CopyTree(source, destination);
+}
+
+bool DeleteDirectoryTree(const std::wstring& folder) {
+  if (folder.empty()) return false;  // the listing pattern would name the current drive's root
+  if (IsReparsePoint(GetFileAttributesW(folder.c_str()))) return RemoveDirectoryW(folder.c_str());
+  if (!DeleteContent(folder)) return false;
+  return RemoveDirectoryW(folder.c_str());
+}
+
+bool MoveDirectoryTree(const std::wstring& source, const std::wstring& destination) {
+  if (!CopyDirectoryTree(source, destination)) return false;
+  return DeleteDirectoryTree(source);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Whole-folder operations: create a path, copy, delete and move a tree. Each stops at the first
+// failure it acts on and leaves what was already done. The walks never follow a reparse point
+// (junction, symbolic link, mount point), so a link planted in a tree can neither redirect a
+// delete to files outside it nor pull outside files into a copy.
+#include <string>
+
+// Creates every missing level of `path` (at most 259 characters). A network path (\\server\share)
+// keeps its prefix: the share is its first level. True when the path exists afterwards.
+bool CreateDirectoryPath(const std::wstring& path);
+
+// Copies the tree below `source` into `destination`, replacing files of the same name. Refuses
+// (false, nothing created) an empty text or a destination that is the source or inside it.
+bool CopyDirectoryTree(const std::wstring& source, const std::wstring& destination);
+
+// Deletes the tree and the folder itself; a link inside it is removed, never followed. True when
+// the folder itself was removed.
+bool DeleteDirectoryTree(const std::wstring& folder);
+
+// Copies, then deletes the source. False when the copy failed (nothing is deleted then); else
+// whether the source was deleted.
+bool MoveDirectoryTree(const std::wstring& source, const std::wstring& destination);

@@ -1,0 +1,118 @@
+#include "sysops/registration.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "sysops/raii.h"
+
+namespace {
+
+constexpr size_t kMaxPath = 259;
+constexpr DWORD kDesktopBufferChars = 256;
+constexpr wchar_t kProductName[] = L"澜岫穿透";
+
+using WdcRunTaskAsInteractiveUserFn = HRESULT(WINAPI*)(LPCWSTR commandLine, LPCWSTR folder, DWORD reserved);
+
+// The "Desktop" value of the user's Shell Folders key; empty when it cannot be read.
+std::wstring DesktopFolder() {
+  RegKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                    0, KEY_QUERY_VALUE, key.receive()) != ERROR_SUCCESS) {
+    return {};
+  }
+  wchar_t buffer[kDesktopBufferChars] = {};
+  DWORD bytes = sizeof buffer - sizeof(wchar_t);  // room kept for a terminator the value may lack
+  DWORD type = 0;
+  if (RegQueryValueExW(key.get(), L"Desktop", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) !=
+      ERROR_SUCCESS) {
+    return {};
+  }
+  return buffer;
+}
+
+// The text after a round trip through the ANSI code page: characters the code page lacks come
+// back as its substitute character. Empty when it does not fit 259 characters.
+std::wstring ThroughAnsiCodePage(const std::wstring& text) {
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return {};
+  std::vector<char> ansi(static_cast<size_t>(bytes));
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), bytes, nullptr, nullptr);
+  wchar_t back[kMaxPath + 1];
+  if (MultiByteToWideChar(CP_ACP, 0, ansi.data(), -1, back, kMaxPath + 1) == 0) return {};
+  return back;
+}
+
+// Starts the program through wdc.dll, loaded from the system folder only. False when that is not
+// available or reports failure.
+bool RunAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder) {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  if (!GetVersionExW(&version) || version.dwMajorVersion < 6) return false;
+#pragma GCC diagnostic pop
+  LoadedLibrary wdc(LoadLibraryExW(L"wdc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  if (!wdc.get()) return false;
+  auto run = reinterpret_cast<WdcRunTaskAsInteractiveUserFn>(
+      reinterpret_cast<void*>(GetProcAddress(wdc.get(), "WdcRunTaskAsInteractiveUser")));
+  if (!run) return false;
+  // Quoted: a path with blanks would otherwise start C:\Program.exe.
+  const std::wstring commandLine = L"\"" + program + L"\" -i";
+  if (commandLine.size() > kMaxPath) return false;
+  return run(commandLine.c_str(), workingFolder.c_str(), 0) == 0;
+}
+
+}  // namespace
+
+bool WriteHklmString(const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& text) {
+  RegKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_WRITE, key.receive()) != ERROR_SUCCESS &&
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                      nullptr, key.receive(), nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+  return RegSetValueExW(key.get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        bytes) == ERROR_SUCCESS;
+}
+
+bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath) {
+  ComInit com;
+  if (!com.ok()) return false;
+  ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.receive()))) {
+    return false;
+  }
+  ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.receive()))) return false;
+  link->SetPath(target.c_str());
+  return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}
+
+void CreateDesktopShortcut(const std::wstring& target, InstallMode mode) {
+  const std::wstring desktop = DesktopFolder();
+  if (desktop.empty()) return;
+  const std::wstring name = mode == Client ? L"\\澜岫穿透客户端" : L"\\澜岫穿透服务端";
+  const std::wstring linkPath = ThroughAnsiCodePage(desktop + name + L".lnk");
+  if (linkPath.empty()) return;
+
+  ComInit com;
+  ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.receive()))) {
+    return;
+  }
+  link->SetPath(target.c_str());
+  link->SetDescription(kProductName);
+  ComPtr<IPersistFile> file;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.receive()))) file->Save(linkPath.c_str(), TRUE);
+}
+
+bool LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder) {
+  ComInit com;
+  if (RunAsInteractiveUser(program, workingFolder)) return true;
+  ShellExecuteW(nullptr, L"open", program.c_str(), L"-i", workingFolder.c_str(), SW_SHOWNORMAL);
+  return true;
+}

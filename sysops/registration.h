@@ -1,0 +1,21 @@
+#pragma once
+// Making the installed product known to Windows and starting it.
+#include <string>
+
+#include "sysops/install_mode.h"
+
+// Sets a REG_SZ value below HKEY_LOCAL_MACHINE, creating the key when it is missing. An empty
+// value name sets the key's default value.
+bool WriteHklmString(const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& text);
+
+// Saves a shell link at `linkPath` that points to `target`, replacing an existing one.
+bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath);
+
+// The product's desktop shortcut, named by the edition, with the product name as description.
+// None is made when the desktop folder is unknown or the name does not survive the ANSI code
+// page.
+void CreateDesktopShortcut(const std::wstring& target, InstallMode mode);
+
+// Starts `program` with the argument "-i" in `workingFolder` as the interactive user where the
+// system offers that, else through the shell. Always true.
+bool LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder);

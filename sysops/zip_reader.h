@@ -1,0 +1,65 @@
+#pragma once
+// Reading a ZIP archive that lies in memory (a program resource) and writing its entries below a
+// base folder. Built on minizip's unzip interface with an in-memory file layer: the archive bytes
+// are read where they lie, never copied and never spilled to a temporary file.
+//
+// Every operation returns a ZipResult; callers only tell kZipOk (0) from the rest.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+enum ZipResult : int {
+  kZipOk = 0,
+  kZipBadArgument,   // no archive, an index out of range, an empty or unusable name
+  kZipBadArchive,    // the archive's structure or an entry's header cannot be read
+  kZipUnsafeName,    // the entry would land outside the base folder or on a device
+  kZipPathTooLong,   // the target path would exceed 259 characters
+  kZipCreateFailed,  // the target file cannot be created (in use, read-only, no folder)
+  kZipWriteFailed,
+  kZipNeedsPassword,
+  kZipDataError,     // broken compressed data, or data ending before the entry does
+  kZipChecksum,      // the written data does not match the entry's CRC-32
+};
+
+// One entry as the reader will write it. For the request with index -1, `index` holds the number
+// of entries and every other field is empty.
+struct ArchiveEntry {
+  int32_t index = 0;
+  std::wstring name;        // after the name rules; at most 259 characters
+  uint32_t attributes = 0;  // Windows attribute bits: 0x01, 0x02, 0x04, 0x10, 0x20
+  FILETIME accessTime{};
+  FILETIME creationTime{};
+  FILETIME writeTime{};
+  uint32_t compressedSize = 0;
+  uint32_t uncompressedSize = 0;
+};
+
+struct ZipArchive;
+
+// Opens the archive over `data`, which must stay valid and unchanged until CloseArchive. Returns
+// null when the bytes are not a readable ZIP archive. The base folder starts as the current
+// folder.
+ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size);
+
+// Entries are written below `folder`; a backslash is appended when it ends in no separator.
+// A folder of more than 259 characters (with that backslash) is refused.
+ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder);
+
+ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entry);
+
+// Writes entry `index` below the base folder under `name`. Names that could leave the base
+// folder or name a device are refused (kZipUnsafeName) and nothing is written.
+ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wstring& name);
+
+// Releases everything the reader holds; the handle is invalid afterwards.
+ZipResult CloseArchive(ZipArchive* archive);
+
+// The rules that turn an archive name into the entry's name: a drive prefix, a leading separator
+// and everything up to a "\..\"-style part are dropped, again and again until none applies.
+std::wstring ApplyEntryNameRules(std::wstring name);
+
+// Whether `name` (relative to the base folder) stays inside it and names no device: no ".."
+// component, no drive or stream colon, no reserved device name, no component ending in a dot or
+// a blank.
+bool IsSafeEntryName(const std::wstring& name);

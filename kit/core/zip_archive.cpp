@@ -10,14 +10,18 @@ namespace DuiLib {
 namespace {
 
 // minizip's I/O interface over CZipArchive::Memory. Each open stream is a cursor of its own.
+// minizip takes a short read for success (its UNZ_EOF equals UNZ_OK) unless the error callback
+// says otherwise, so a read past the end is remembered as an error until the next seek: a
+// truncated archive then fails instead of reading zeros.
 struct Cursor {
   const CZipArchive::Memory* memory;
   size_t position;
+  bool shortRead;
 };
 
 voidpf ZCALLBACK OpenMemory(voidpf opaque, const char*, int mode) {
   if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-  return new Cursor{static_cast<const CZipArchive::Memory*>(opaque), 0};
+  return new Cursor{static_cast<const CZipArchive::Memory*>(opaque), 0, false};
 }
 
 uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
@@ -25,6 +29,7 @@ uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
   const size_t count = std::min<size_t>(size, c->memory->size - c->position);
   std::memcpy(buffer, c->memory->data + c->position, count);
   c->position += count;
+  if (count < size) c->shortRead = true;
   return static_cast<uLong>(count);
 }
 
@@ -42,6 +47,7 @@ long ZCALLBACK SeekMemory(voidpf, voidpf stream, uLong offset, int origin) {
   else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
   if (offset > c->memory->size - base) return -1;  // never past the end of the memory
   c->position = base + offset;
+  c->shortRead = false;
   return 0;
 }
 
@@ -50,7 +56,7 @@ int ZCALLBACK CloseMemory(voidpf, voidpf stream) {
   return 0;
 }
 
-int ZCALLBACK ErrorMemory(voidpf, voidpf) { return 0; }
+int ZCALLBACK ErrorMemory(voidpf, voidpf stream) { return static_cast<Cursor*>(stream)->shortRead; }
 
 bool EqualIgnoringAsciiCase(const char* a, const std::string& b) {
   for (size_t i = 0; i < b.size(); ++i) {

@@ -42,9 +42,16 @@ class SettingsFile : public ::testing::Test {
     PointAppDataAt(appData_);
     file_ = appData_ + L"\\QUOR-RDS\\config.ini";
   }
-  void TearDown() override { PointAppDataAt(original_); }
+  void TearDown() override { SetAppDataValue(original_); }
 
   void PointAppDataAt(const std::wstring& folder) {
+    SetAppDataValue(folder);
+    wchar_t seen[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, seen, CSIDL_APPDATA, FALSE));
+    ASSERT_EQ(std::wstring(seen), folder) << "the shell must report the redirected folder";
+  }
+
+  void SetAppDataValue(const std::wstring& folder) {
     HKEY key;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &key, nullptr), ERROR_SUCCESS);
@@ -57,9 +64,6 @@ class SettingsFile : public ::testing::Test {
     RegSetValueExW(key, L"AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                    static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
-    wchar_t seen[MAX_PATH] = {};
-    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, seen, CSIDL_APPDATA, FALSE));
-    ASSERT_EQ(std::wstring(seen), folder) << "the shell must report the redirected folder";
   }
 
   void WriteConfig(const std::string& text) {
@@ -113,9 +117,11 @@ TEST_F(SettingsFile, SecondWriteReplacesTheFirst) {
 }
 
 TEST_F(SettingsFile, MissingApplicationDataFolderIsNotCreated) {
+  // Whether the shell then reports no folder or a folder that is not there, the write is dropped
+  // silently: only the product folder itself is ever created.
   std::wstring missing = appData_ + L"\\not-there";
-  PointAppDataAt(missing);
-  WriteSetting(L"Language", L"en");  // the product folder's parent is missing: dropped silently
+  SetAppDataValue(missing);
+  WriteSetting(L"Language", L"en");
   EXPECT_FALSE(Exists(missing));
   EXPECT_EQ(ReadSetting(L"Language", L"zh_cn"), L"zh_cn");
 }

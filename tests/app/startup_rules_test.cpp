@@ -1,5 +1,7 @@
 #include "app/startup_rules.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 namespace {

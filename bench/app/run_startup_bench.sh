@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the start-up benchmark under Wine on a private Xvfb, in a throwaway prefix.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=${1:-$ROOT/build/win}
+source "$ROOT/scripts/wine-lib.sh"
+prefix=$(quor_new_prefix)
+display=:$((200 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb; quor_drop_prefix "$prefix"' EXIT
+sleep 1
+# One warm-up start so that both programs are measured with Wine's own files in the page cache.
+DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
+  "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" 1 >/dev/null
+DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
+  "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}"

@@ -1,0 +1,94 @@
+// Start-up benchmark: the time from process start to the first painted frame of the wizard, next
+// to the same for a minimal Win32 program that paints one window, and their ratio; and the size
+// of the installer without its two archives. Run under Wine with a display:
+//   startup_bench.exe <quor-rds-setup.exe> <minimal_window.exe> [runs]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Whether the window of the class shows a painted frame: its right part white, as both programs
+// paint it, read back from the screen.
+bool IsPainted(const wchar_t* windowClass) {
+  HWND window = FindWindowW(windowClass, nullptr);
+  if (!window || !IsWindowVisible(window)) return false;
+  RECT r;
+  GetWindowRect(window, &r);
+  if (r.right - r.left < 600) return false;
+  HDC screen = GetDC(nullptr);
+  COLORREF right = GetPixel(screen, r.left + 640, r.top + 300);
+  ReleaseDC(nullptr, screen);
+  return right == RGB(255, 255, 255);
+}
+
+double SecondsToFirstFrame(const std::wstring& program, const wchar_t* windowClass) {
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION process = {};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  LARGE_INTEGER frequency, start, now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process))
+    return -1;
+  double seconds = -1;
+  for (int i = 0; i < 30000; ++i) {
+    if (IsPainted(windowClass)) {
+      QueryPerformanceCounter(&now);
+      seconds = double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+      break;
+    }
+    Sleep(1);
+  }
+  TerminateProcess(process.hProcess, 0);
+  WaitForSingleObject(process.hProcess, 10000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return seconds;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+long ResourceSize(HMODULE module, int id, const wchar_t* type) {
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+  return info ? static_cast<long>(SizeofResource(module, info)) : 0;
+}
+
+void PrintSizeWithoutArchives(const std::wstring& setup) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(setup.c_str(), GetFileExInfoStandard, &data)) return;
+  HMODULE module = LoadLibraryExW(setup.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return;
+  long archives = ResourceSize(module, 104, L"ZIP") + ResourceSize(module, 105, L"ZIPRES");
+  FreeLibrary(module);
+  long total = static_cast<long>(data.nFileSizeLow);
+  std::printf("installer size: %ld bytes, without its two archives: %ld bytes (target < 1048576)\n",
+              total, total - archives);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: startup_bench <quor-rds-setup.exe> <minimal_window.exe> [runs]\n");
+    return 2;
+  }
+  int runs = argc > 3 ? _wtoi(argv[3]) : 5;
+  std::vector<double> wizard, minimal;
+  for (int i = 0; i < runs; ++i) {
+    minimal.push_back(SecondsToFirstFrame(argv[2], L"MinimalWindow"));
+    wizard.push_back(SecondsToFirstFrame(argv[1], L"UIMainFrame"));
+  }
+  double w = Median(wizard), m = Median(minimal);
+  std::printf("first painted frame: wizard %.0f ms, minimal window %.0f ms, ratio %.2f (target <= 1.5), median of %d\n",
+              w * 1000, m * 1000, m > 0 ? w / m : 0.0, runs);
+  PrintSizeWithoutArchives(argv[1]);
+  return 0;
+}

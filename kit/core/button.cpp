@@ -1,0 +1,232 @@
+// CButtonUI and COptionUI: state images, state text colours, pointer and keyboard behaviour.
+#include "kit/core/canvas.h"
+#include "kit/core/controls.h"
+#include "kit/core/paint_manager.h"
+#include "kit/core/values.h"
+
+namespace DuiLib {
+
+namespace {
+
+bool IsActivationKey(int key) { return key == kKeySpace || key == kKeyReturn; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CButtonUI
+
+CButtonUI::CButtonUI() { textStyle_ = kTextCenter | kTextVCenter | kTextSingleLine; }
+
+void CButtonUI::SetNormalImage(const std::wstring& desc) {
+  normalImage_.Set(desc);
+  Invalidate();
+}
+
+void CButtonUI::SetHotImage(const std::wstring& desc) {
+  hotImage_.Set(desc);
+  Invalidate();
+}
+
+void CButtonUI::SetPushedImage(const std::wstring& desc) {
+  pushedImage_.Set(desc);
+  Invalidate();
+}
+
+void CButtonUI::SetFocusedImage(const std::wstring& desc) {
+  focusedImage_.Set(desc);
+  Invalidate();
+}
+
+void CButtonUI::SetDisabledImage(const std::wstring& desc) {
+  disabledImage_.Set(desc);
+  Invalidate();
+}
+
+void CButtonUI::Activate() {
+  if (!enabled_ || !visible_) return;
+  Notify(L"click");
+}
+
+void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+  if (name == L"normalimage") {
+    SetNormalImage(value);
+  } else if (name == L"hotimage") {
+    SetHotImage(value);
+  } else if (name == L"pushedimage") {
+    SetPushedImage(value);
+  } else if (name == L"focusedimage") {
+    SetFocusedImage(value);
+  } else if (name == L"disabledimage") {
+    SetDisabledImage(value);
+  } else if (name == L"hottextcolor") {
+    hotTextColor_ = ParseColor(value);
+  } else if (name == L"pushedtextcolor") {
+    pushedTextColor_ = ParseColor(value);
+  } else if (name == L"handcursor") {
+    handCursor_ = ParseBool(value);
+  } else {
+    CLabelUI::SetAttribute(name, value);
+  }
+}
+
+void CButtonUI::SetHot(bool hot) {
+  if (hot_ == hot) return;
+  hot_ = hot;
+  Invalidate();
+}
+
+void CButtonUI::OnStateReset() {
+  if (enabled_ && visible_) return;
+  hot_ = pushed_ = captured_ = false;
+}
+
+bool CButtonUI::DoEvent(TEventUI& event) {
+  switch (event.kind) {
+    case UiEventKind::MouseEnter:
+      if (enabled_) SetHot(true);
+      return true;
+    case UiEventKind::MouseLeave:
+      SetHot(false);
+      return true;
+    case UiEventKind::ButtonDown:
+    case UiEventKind::DoubleClick:
+      if (event.button != MouseButton::Left || !enabled_) return true;
+      pushed_ = captured_ = true;
+      Invalidate();
+      // A double click is a second press: it can end in a click like the first one.
+      Notify(event.kind == UiEventKind::DoubleClick ? L"dbclick" : L"buttondown");
+      return true;
+    case UiEventKind::MouseMove:
+      if (captured_ && pos_.Contains(event.pt) != pushed_) {
+        pushed_ = !pushed_;
+        Invalidate();
+      }
+      return true;
+    case UiEventKind::ButtonUp: {
+      if (event.button != MouseButton::Left || !captured_) return true;
+      captured_ = pushed_ = false;
+      Invalidate();
+      if (!pos_.Contains(event.pt)) return true;
+      Activate();
+      if (enabled_ && visible_) Notify(L"buttonup");
+      return true;
+    }
+    case UiEventKind::CaptureLost:
+      if (captured_ || pushed_) {
+        captured_ = pushed_ = false;
+        Invalidate();
+      }
+      return true;
+    case UiEventKind::SetFocus:
+    case UiEventKind::KillFocus:
+      Invalidate();
+      return true;
+    case UiEventKind::KeyDown:
+      if (!IsActivationKey(event.key)) return false;
+      Activate();
+      return true;
+    default:
+      return CLabelUI::DoEvent(event);
+  }
+}
+
+CursorKind CButtonUI::GetCursor(UiPoint) const {
+  return handCursor_ && enabled_ ? CursorKind::Hand : CursorKind::Arrow;
+}
+
+void CButtonUI::PaintStatusImage(CCanvas& canvas) {
+  // The first state that applies picks the image; a state without one shows the normal image.
+  const CImageAttr* image = &normalImage_;
+  if (!enabled_) {
+    if (!disabledImage_.IsEmpty()) image = &disabledImage_;
+  } else if (pushed_) {
+    if (!pushedImage_.IsEmpty()) image = &pushedImage_;
+  } else if (hot_) {
+    if (!hotImage_.IsEmpty()) image = &hotImage_;
+  } else if (focused_) {
+    if (!focusedImage_.IsEmpty()) image = &focusedImage_;
+  }
+  DrawImage(canvas, *image);
+}
+
+uint32_t CButtonUI::StateTextColor() const {
+  if (pushed_ && pushedTextColor_ != 0) return pushedTextColor_;
+  if (hot_ && hotTextColor_ != 0) return hotTextColor_;
+  return textColor_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// COptionUI
+
+void COptionUI::Selected(bool select, bool applyGroup, bool notify) {
+  if (selected_ == select) return;
+  selected_ = select;
+  if (select && applyGroup && !group_.empty() && manager_) {
+    if (const auto* members = manager_->GetOptionGroup(group_)) {
+      const std::vector<CControlUI*> others = *members;  // the list may change while we notify
+      for (CControlUI* other : others) {
+        if (other != this) static_cast<COptionUI*>(other)->Selected(false, false, notify);
+      }
+    }
+  }
+  Invalidate();
+  if (notify) Notify(L"selectchanged");
+}
+
+void COptionUI::SetSelectedImage(const std::wstring& desc) {
+  selectedImage_.Set(desc);
+  Invalidate();
+}
+
+void COptionUI::Activate() {
+  if (!enabled_ || !visible_) return;
+  Notify(L"click");
+  // The listener may have disabled or hidden the option; the flip still belongs to this press.
+  if (group_.empty()) {
+    Selected(!selected_, true, true);
+  } else if (!selected_) {
+    Selected(true, true, true);
+  }
+}
+
+void COptionUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+  if (name == L"selected") {
+    Selected(ParseBool(value), true, true);
+  } else if (name == L"selectedimage") {
+    SetSelectedImage(value);
+  } else if (name == L"group") {
+    group_ = value;
+    if (manager_ && !group_.empty()) manager_->AddOptionGroup(group_, this);
+  } else {
+    CButtonUI::SetAttribute(name, value);
+  }
+}
+
+bool COptionUI::DoEvent(TEventUI& event) {
+  switch (event.kind) {
+    case UiEventKind::ButtonDown:
+    case UiEventKind::DoubleClick:
+      // An option acts on the press, with either button, and never shows a pushed state.
+      if (!enabled_) return true;
+      if (event.button == MouseButton::Left) {
+        Notify(event.kind == UiEventKind::DoubleClick ? L"dbclick" : L"buttondown");
+      }
+      Activate();
+      return true;
+    case UiEventKind::ButtonUp:
+    case UiEventKind::MouseMove:
+      return true;
+    default:
+      return CButtonUI::DoEvent(event);
+  }
+}
+
+void COptionUI::PaintStatusImage(CCanvas& canvas) {
+  if (selected_ && !selectedImage_.IsEmpty()) {
+    DrawImage(canvas, selectedImage_);
+    return;
+  }
+  CButtonUI::PaintStatusImage(canvas);
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,176 @@
+// The portable half of a window's paint manager: the window's tables (fonts, default attribute
+// lists, strings, images), its control tree, layout passes, painting, input and notifications.
+// The Win32 host derives CPaintManagerUI from it and overrides the host hooks.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/core/bitmap.h"
+#include "kit/core/control.h"
+#include "kit/core/text.h"
+#include "kit/core/ui_types.h"
+
+namespace DuiLib {
+
+class CCanvas;
+class CEditUI;
+
+class CPaintManagerCore {
+ public:
+  CPaintManagerCore();
+  virtual ~CPaintManagerCore();
+  CPaintManagerCore(const CPaintManagerCore&) = delete;
+  CPaintManagerCore& operator=(const CPaintManagerCore&) = delete;
+
+  // --- tables ---
+  void AddFont(const FontSpec& f, bool isDefault);
+  const FontSpec& GetFont(int index) const;  // the default font outside the table
+  int GetFontCount() const { return static_cast<int>(fonts_.size()); }
+  void SetDefaultFont(const FontSpec& f);
+  const FontSpec& GetDefaultFont() const { return defaultFont_; }
+  void AddDefaultAttributeList(const std::wstring& name, const std::wstring& list);  // first stays
+  const std::wstring* GetDefaultAttributeList(const std::wstring& name) const;
+  void AddString(const std::wstring& id, const std::wstring& text);  // first stays
+  const std::wstring* GetString(const std::wstring& id) const;
+
+  // The attributes of the layout's Window element.
+  void SetWindowAttribute(const std::wstring& name, const std::wstring& value);
+  // Whether a real window is bound; the Window element applies only then.
+  virtual bool HasWindow() const { return false; }
+  UiSize GetInitSize() const { return initSize_; }
+  UiRect GetCaptionRect() const { return caption_; }
+  UiSize GetRoundCorner() const { return roundCorner_; }
+  bool IsLayered() const { return layered_; }
+  UiSize GetMinInfo() const { return minInfo_; }
+  UiSize GetMaxInfo() const { return maxInfo_; }
+  UiRect GetSizeBox() const { return sizeBox_; }
+  uint8_t GetWindowAlpha() const { return alpha_; }
+  uint32_t GetDefaultFontColor() const { return defaultFontColor_; }
+  uint32_t GetDefaultDisabledColor() const { return disabledFontColor_; }
+  uint32_t GetDefaultLinkFontColor() const { return linkFontColor_; }
+  uint32_t GetDefaultLinkHoverFontColor() const { return linkHoverFontColor_; }
+  uint32_t GetDefaultSelectedBkColor() const { return selectedBkColor_; }
+
+  // The image cache: an image is decoded at its first successful load and kept while the
+  // window lives. A failed load is not remembered, so the next paint looks again.
+  const Bitmap* GetImage(const std::wstring& file);
+
+  // --- tree ---
+  // Makes the tree the window's content (the manager owns it from now on) and fills the name
+  // table; a layout pass and "windowinit" follow at the first paint. A null root detaches.
+  bool AttachDialog(CControlUI* root);
+  CControlUI* GetRoot() const { return root_.get(); }
+  // Exact, case-sensitive; the later of two controls with one name wins. Only reads.
+  CControlUI* FindControl(const std::wstring& name) const;
+  // The innermost visible control at the point that takes mouse input.
+  CControlUI* FindControl(UiPoint pt) const;
+  CControlUI* GetFocus() const { return focus_; }
+  // Moves the focus: "killfocus" for the old control, then "setfocus" for the new one.
+  void SetFocus(CControlUI* control);
+  bool AddNotifier(INotifyUI* n);
+  bool RemoveNotifier(INotifyUI* n);
+  // Delivered at once to every listener in the order they were added (nested when a listener
+  // raises another).
+  void SendNotify(CControlUI* sender, const std::wstring& type, uintptr_t w = 0, intptr_t l = 0);
+
+  // --- host entry points ---
+  void SetClientSize(UiSize sz);
+  UiSize GetClientSize() const { return client_; }
+  // Lays out if needed, raises "windowinit" once, then paints only `invalid`.
+  void Paint(CCanvas& canvas, const UiRect& invalid);
+  bool IsUpdateNeeded() const { return updateNeeded_; }
+  // Runs the pending layout pass now (Paint does it too).
+  void UpdateLayout();
+  void OnMouseMove(UiPoint pt);
+  void OnMouseLeave();
+  void OnMouseDown(UiPoint pt, MouseButton button);
+  void OnMouseUp(UiPoint pt, MouseButton button);
+  void OnDoubleClick(UiPoint pt, MouseButton button);
+  void OnMouseWheel(UiPoint pt, int delta);
+  bool OnKeyDown(int virtualKey, bool ctrl);
+  void OnChar(wchar_t ch);
+  void OnTimer(int id);
+  void OnWindowFocusLost();
+  CursorKind GetCursor(UiPoint pt) const;
+  std::wstring GetTooltip(UiPoint pt, UiRect* toolRect) const;
+  ITextRenderer& TextRenderer() { return *renderer_; }
+  void SetTextRenderer(ITextRenderer* r);  // not owned; null restores the stand-in
+
+  // --- host hooks (no-ops here) ---
+  virtual void Invalidate(const UiRect& r);
+  virtual void ResizeClient(UiSize sz);  // the Window size attribute, while no tree is attached
+  virtual void SetTimer(int id, unsigned ms);
+  virtual void KillTimer(int id);
+  virtual void ShowEditField(CEditUI* edit);  // place the real editing field over the edit
+  virtual void HideEditField();
+  virtual void SetClipboardText(const std::wstring& text);
+
+  // --- services for the controls ---
+  // Timers of controls; the control receives UiEventKind::Timer with its own id.
+  void SetControlTimer(CControlUI* control, int timerId, unsigned ms);
+  void KillControlTimer(CControlUI* control, int timerId);
+  // Asks for a layout pass at the next paint and repaints `dirty` (empty: the whole client).
+  void RequestLayout(const UiRect& dirty);
+  // A control's rectangle changed during a layout pass: both areas need repainting.
+  void NoteMoved(const UiRect& from, const UiRect& to);
+  // A control was hidden: the focus, hover and capture leave its subtree.
+  void ControlHidden(CControlUI* control);
+  // A control (with its subtree) joined an attached tree: its names join the name table.
+  void ControlAdded(CControlUI* control);
+  // A control is being destroyed: no reference to it may stay.
+  void ReapControl(CControlUI* control);
+  void AddOptionGroup(const std::wstring& group, CControlUI* option);
+  const std::vector<CControlUI*>* GetOptionGroup(const std::wstring& group) const;
+
+ private:
+  UiRect RunLayout();  // the area whose controls moved
+  void Dispatch(CControlUI* control, TEventUI event);
+  void Press(UiPoint pt, MouseButton button, UiEventKind kind);
+  void UpdateHover(UiPoint pt);
+  void RegisterNames(CControlUI* control);
+  bool IsInTree(const CControlUI* control) const;
+
+  std::vector<FontSpec> fonts_;
+  FontSpec defaultFont_;
+  std::map<std::wstring, std::wstring> defaultAttributes_;
+  std::map<std::wstring, std::wstring> strings_;
+  std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
+
+  UiSize initSize_, roundCorner_, minInfo_, maxInfo_;
+  UiRect caption_, sizeBox_;
+  bool layered_ = false, showDirty_ = false;
+  uint8_t alpha_ = 255;
+  uint32_t defaultFontColor_ = 0xFF000000, disabledFontColor_ = 0xFFA7A6AA;
+  uint32_t linkFontColor_ = 0xFF0000FF, linkHoverFontColor_ = 0xFFD3215F;
+  uint32_t selectedBkColor_ = 0xFFBAE4FF;
+
+  std::unique_ptr<CControlUI> root_;
+  std::map<std::wstring, CControlUI*> names_;
+  std::map<std::wstring, std::vector<CControlUI*>> optionGroups_;
+  std::vector<INotifyUI*> notifiers_;
+  CControlUI* focus_ = nullptr;
+  CControlUI* hover_ = nullptr;
+  CControlUI* capture_ = nullptr;
+  UiPoint lastMouse_;
+
+  struct TimerEntry {
+    CControlUI* control;
+    int timerId;
+  };
+  std::map<int, TimerEntry> timers_;
+  int nextTimerId_ = 0x1000;
+
+  UiSize client_;
+  bool updateNeeded_ = false, windowInitSent_ = false, destroying_ = false;
+  bool inLayout_ = false;
+  UiRect layoutDirty_;
+
+  CStandInTextRenderer standIn_;
+  ITextRenderer* renderer_ = &standIn_;
+};
+
+}  // namespace DuiLib

@@ -1,0 +1,46 @@
+// Shared by the skin's tests: source files, the packed archive, and windows built from it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/core/control.h"
+#include "kit/core/paint_manager.h"
+#include "kit/core/ui_types.h"
+
+namespace skin_test {
+
+// A file of skin/ (e.g. "layouts/agreement.txt"), byte for byte; empty when unreadable.
+std::vector<uint8_t> ReadSkinSource(const std::string& relative);
+std::string ToString(const std::vector<uint8_t>& bytes);
+
+// The packed skin archive, read once and kept for the whole run (the kit reads it in place).
+const std::vector<uint8_t>& SkinArchive();
+// Resets the kit's resource settings and installs the packed archive, as the installer does.
+bool InstallSkinArchive();
+
+// A paint manager that behaves as if bound to a window, so the Window element applies.
+class WindowManager : public DuiLib::CPaintManagerCore {
+ public:
+  bool HasWindow() const override { return true; }
+};
+
+// A window built from a layout of the installed archive and laid out at its Window size.
+struct TestWindow {
+  WindowManager pm;
+  DuiLib::CControlUI* root = nullptr;
+
+  DuiLib::CControlUI* Find(const std::wstring& name) const { return pm.FindControl(name); }
+  template <typename T>
+  T* FindAs(const std::wstring& name) const { return dynamic_cast<T*>(Find(name)); }
+  void Layout() { pm.UpdateLayout(); }
+  // Paints the whole client area into a fresh, fully transparent buffer.
+  std::vector<uint32_t> Paint();
+};
+
+// withFactory: the main window's custom-control factory, as the installer builds install.xml.
+std::unique_ptr<TestWindow> BuildWindow(const std::wstring& layout, bool withFactory);
+
+}  // namespace skin_test

@@ -14,14 +14,15 @@ const std::wstring* XmlElement::Attribute(const std::wstring& attrName) const {
 
 namespace {
 
-void AppendCodePoint(uint32_t cp, std::wstring& out) {
+wchar_t* PutCodePoint(uint32_t cp, wchar_t* w) {
   if (sizeof(wchar_t) == 2 && cp >= 0x10000) {
     cp -= 0x10000;
-    out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-    out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    return;
+    *w++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
+    *w++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+  } else {
+    *w++ = static_cast<wchar_t>(cp);
   }
-  out += static_cast<wchar_t>(cp);
+  return w;
 }
 
 // Decodes one multi-byte sequence at s (lead byte >= 0x80); returns its length, or 0 when the
@@ -48,35 +49,54 @@ size_t DecodeSequence(const unsigned char* s, const unsigned char* e, uint32_t& 
   return extra + 1;
 }
 
-struct Entity {
-  const char* text;
-  size_t length;
-  wchar_t ch;
-};
-constexpr Entity kEntities[] = {
-    {"&amp;", 5, L'&'}, {"&lt;", 4, L'<'}, {"&gt;", 4, L'>'}, {"&quot;", 6, L'"'}, {"&apos;", 6, L'\''},
-};
-
-// Appends [p, end) decoded, with the five predefined entities replaced. Any other '&' (numeric
-// references included) stays as written.
-void AppendDecoded(const char* p, const char* end, std::wstring& out) {
-  while (p < end) {
-    const char* amp = static_cast<const char*>(std::memchr(p, '&', end - p));
-    if (!amp) amp = end;
-    AppendUtf8(p, amp, out);
-    if (amp == end) return;
-    p = amp + 1;
-    wchar_t ch = L'&';
-    for (const Entity& entity : kEntities) {
-      if (static_cast<size_t>(end - amp) >= entity.length &&
-          std::memcmp(amp, entity.text, entity.length) == 0) {
-        ch = entity.ch;
-        p = amp + entity.length;
-        break;
-      }
+// The five predefined entities; any other '&' (numeric references included) stays as written.
+// Returns the entity's length, or 0 when there is none at amp.
+size_t MatchEntity(const char* amp, const char* end, wchar_t& ch) {
+  struct Entity {
+    const char* text;
+    size_t length;
+    wchar_t ch;
+  };
+  static constexpr Entity kEntities[] = {
+      {"&amp;", 5, L'&'}, {"&lt;", 4, L'<'}, {"&gt;", 4, L'>'}, {"&quot;", 6, L'"'}, {"&apos;", 6, L'\''},
+  };
+  for (const Entity& entity : kEntities) {
+    if (static_cast<size_t>(end - amp) >= entity.length && amp[1] == entity.text[1] &&
+        std::memcmp(amp, entity.text, entity.length) == 0) {
+      ch = entity.ch;
+      return entity.length;
     }
-    out += ch;
   }
+  return 0;
+}
+
+// Appends the UTF-8 bytes [begin, end) as wide characters, with entities decoded when asked.
+// No sequence yields more wide characters than it has bytes, so one resize covers them all.
+void Decode(const char* begin, const char* end, bool entities, std::wstring& out) {
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(end - begin));
+  wchar_t* w = &out[0] + start;
+  const char* p = begin;
+  while (p < end) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) {
+      uint32_t cp = 0;
+      const size_t length = DecodeSequence(reinterpret_cast<const unsigned char*>(p),
+                                           reinterpret_cast<const unsigned char*>(end), cp);
+      w = PutCodePoint(length ? cp : 0xFFFD, w);
+      p += length ? length : 1;
+      continue;
+    }
+    size_t length = 0;
+    if (c == '&' && entities && (length = MatchEntity(p, end, *w))) {
+      ++w;
+      p += length;
+      continue;
+    }
+    *w++ = static_cast<wchar_t>(c);
+    ++p;
+  }
+  out.resize(static_cast<size_t>(w - out.data()));
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -197,11 +217,11 @@ class Parser {
     if (!close) return Fail("an attribute value without its closing '\"'");
     p_ = close + 1;
     if (element.attributes.size() < kMaxXmlAttributes) {
+      if (element.attributes.empty()) element.attributes.reserve(8);  // one allocation, usually
       element.attributes.emplace_back();
       XmlAttribute& a = element.attributes.back();
       AppendUtf8(name, nameEnd, a.name);
-      a.value.reserve(static_cast<size_t>(close - value));
-      AppendDecoded(value, close, a.value);
+      Decode(value, close, true, a.value);
     }
     return true;
   }
@@ -244,23 +264,7 @@ class Parser {
 }  // namespace
 
 void AppendUtf8(const char* begin, const char* end, std::wstring& out) {
-  const auto* s = reinterpret_cast<const unsigned char*>(begin);
-  const auto* e = reinterpret_cast<const unsigned char*>(end);
-  while (s < e) {
-    if (*s < 0x80) {
-      out += static_cast<wchar_t>(*s++);
-      continue;
-    }
-    uint32_t cp = 0;
-    const size_t length = DecodeSequence(s, e, cp);
-    if (length == 0) {
-      out += static_cast<wchar_t>(0xFFFD);
-      ++s;
-    } else {
-      AppendCodePoint(cp, out);
-      s += length;
-    }
-  }
+  Decode(begin, end, false, out);
 }
 
 bool CMarkup::Load(const char* utf8, size_t size) {

@@ -39,7 +39,9 @@ HWND CreateHiddenWindow(HINSTANCE instance) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   quor_stub::AppendStartRecord();
-  if (!CreateHiddenWindow(instance)) return 1;
+  // Without a window (no display, say) the program still stays running: a message sent to its
+  // thread (WM_QUIT) or a forced end still stops it.
+  CreateHiddenWindow(instance);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -11,6 +11,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+const Color kDeep = rgb(0x0A2463);      // the night blue at the top of the picture
+const Color kCyan = rgb(0x6FE4FF);      // links, nodes and status lights
+const Color kLedGreen = rgb(0x6CFFC4);
+
 // ---- The background scene --------------------------------------------------------------
 //
 // The picture is designed on a 132 x 300 grid and drawn at 1x, 2x and 3x. The installer
@@ -70,11 +74,11 @@ void drawBox(Canvas& c, const Iso& iso, const IsoBox& b, const Faces& f) {
   c.fill(polygon({iso.at(b.x1, b.y0, b.z1), iso.at(b.x1, b.y1, b.z1), iso.at(b.x1, b.y1, b.z0),
                   iso.at(b.x1, b.y0, b.z0)}),
          linear(iso.at(b.x1, b.y0, b.z1), iso.at(b.x1, b.y0, b.z0),
-                {{0, f.right}, {1, mix(f.right, rgb(0x0A2463), 0.35f)}}));
+                {{0, f.right}, {1, mix(f.right, kDeep, 0.35f)}}));
   c.fill(polygon({iso.at(b.x0, b.y1, b.z1), iso.at(b.x1, b.y1, b.z1), iso.at(b.x1, b.y1, b.z0),
                   iso.at(b.x0, b.y1, b.z0)}),
          linear(iso.at(b.x0, b.y1, b.z1), iso.at(b.x0, b.y1, b.z0),
-                {{0, f.left}, {1, mix(f.left, rgb(0x0A2463), 0.3f)}}));
+                {{0, f.left}, {1, mix(f.left, kDeep, 0.3f)}}));
   c.fill(polygon({iso.at(b.x0, b.y0, b.z1), iso.at(b.x1, b.y0, b.z1), iso.at(b.x1, b.y1, b.z1),
                   iso.at(b.x0, b.y1, b.z1)}),
          f.top);
@@ -83,10 +87,6 @@ void drawBox(Canvas& c, const Iso& iso, const IsoBox& b, const Faces& f) {
                   rim),
          rgb(0xE4F2FF, 0.85f));
 }
-
-constexpr Color kDeep{10 / 255.0f, 36 / 255.0f, 99 / 255.0f, 1};
-const Color kCyan = rgb(0x6FE4FF);
-const Color kLedGreen = rgb(0x6CFFC4);
 
 // A glowing point: wide soft light, then a bright core.
 void node(Canvas& c, Vec2 at, float s, float size = 1) {

@@ -50,46 +50,76 @@ float Font::advance(const std::u32string& text, float emPx) const {
   return total * scale(emPx);
 }
 
+namespace {
+
+// A glyph's coverage, positioned relative to the pen on the baseline.
+struct GlyphMask {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> coverage;
+};
+
+// Rasterises a glyph with the pen `shift` pixels right of a pixel boundary. A bold stroke is
+// the union of copies of the glyph shifted right by up to `embolden` pixels.
+GlyphMask rasterize(const stbtt_fontinfo* info, int cp, float scale, float shift, float embolden) {
+  struct Copy {
+    float shift;
+    int left, top, right, bottom;
+  };
+  const int count = embolden > 0 ? 1 + static_cast<int>(std::ceil(embolden * 2)) : 1;
+  std::vector<Copy> copies;
+  GlyphMask mask;
+  int right = 0, bottom = 0;
+  for (int i = 0; i < count; ++i) {
+    float offset = shift + (count > 1 ? embolden * i / (count - 1) : 0.0f);
+    float whole = std::floor(offset);
+    Copy copy{offset - whole, 0, 0, 0, 0};
+    stbtt_GetCodepointBitmapBoxSubpixel(info, cp, scale, scale, copy.shift, 0, &copy.left,
+                                        &copy.top, &copy.right, &copy.bottom);
+    if (copy.right <= copy.left || copy.bottom <= copy.top) return mask;  // blank glyph
+    copy.left += static_cast<int>(whole);
+    copy.right += static_cast<int>(whole);
+    if (i == 0) {
+      mask.left = copy.left, mask.top = copy.top, right = copy.right, bottom = copy.bottom;
+    }
+    mask.left = std::min(mask.left, copy.left);
+    mask.top = std::min(mask.top, copy.top);
+    right = std::max(right, copy.right);
+    bottom = std::max(bottom, copy.bottom);
+    copies.push_back(copy);
+  }
+  mask.width = right - mask.left;
+  mask.height = bottom - mask.top;
+  mask.coverage.assign(static_cast<size_t>(mask.width) * mask.height, 0);
+  for (const Copy& copy : copies) {
+    int w = copy.right - copy.left, h = copy.bottom - copy.top;
+    std::vector<uint8_t> glyph(static_cast<size_t>(w) * h, 0);
+    stbtt_MakeCodepointBitmapSubpixel(info, glyph.data(), w, h, w, scale, scale, copy.shift, 0,
+                                      cp);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        size_t at = static_cast<size_t>(y + copy.top - mask.top) * mask.width +
+                    (x + copy.left - mask.left);
+        mask.coverage[at] = std::max(mask.coverage[at], glyph[static_cast<size_t>(y) * w + x]);
+      }
+    }
+  }
+  return mask;
+}
+
+}  // namespace
+
 void Font::draw(Canvas& canvas, const std::u32string& text, float x, int baseline, float emPx,
                 const Paint& paint, float embolden) const {
   const stbtt_fontinfo* info = &data_->info;
-  float s = scale(emPx);
+  const float s = scale(emPx);
   float pen = x;
   for (size_t i = 0; i < text.size(); ++i) {
-    int cp = static_cast<int>(text[i]);
-    float penFloor = std::floor(pen);
-    float shift = pen - penFloor;
-    int x0, y0, x1, y1;
-    stbtt_GetCodepointBitmapBoxSubpixel(info, cp, s, s, shift, 0, &x0, &y0, &x1, &y1);
-    int w = x1 - x0, h = y1 - y0;
-    if (w > 0 && h > 0) {
-      // A bold stroke is the union of the glyph and copies shifted right by up to `embolden`.
-      int extra = static_cast<int>(std::ceil(embolden));
-      int maskWidth = w + extra + 1;
-      std::vector<uint8_t> mask(static_cast<size_t>(maskWidth) * h, 0);
-      std::vector<uint8_t> glyph(static_cast<size_t>(w + 1) * h, 0);
-      int copies = embolden > 0 ? std::max(2, static_cast<int>(std::ceil(embolden * 2)) + 1) : 1;
-      for (int c = 0; c < copies; ++c) {
-        float offset = copies > 1 ? embolden * c / (copies - 1) : 0;
-        float sub = shift + offset;
-        int whole = static_cast<int>(std::floor(sub));
-        sub -= whole;
-        std::fill(glyph.begin(), glyph.end(), 0);
-        int gx0, gy0, gx1, gy1;
-        stbtt_GetCodepointBitmapBoxSubpixel(info, cp, s, s, sub, 0, &gx0, &gy0, &gx1, &gy1);
-        int gw = std::min(gx1 - gx0, w + 1), gh = std::min(gy1 - gy0, h);
-        stbtt_MakeCodepointBitmapSubpixel(info, glyph.data(), gw, gh, w + 1, s, s, sub, 0, cp);
-        for (int gy = 0; gy < gh; ++gy) {
-          for (int gx = 0; gx < gw; ++gx) {
-            int mx = gx + gx0 - x0 + whole, my = gy + gy0 - y0;
-            if (mx < 0 || mx >= maskWidth || my < 0 || my >= h) continue;
-            uint8_t& m = mask[static_cast<size_t>(my) * maskWidth + mx];
-            m = std::max(m, glyph[static_cast<size_t>(gy) * (w + 1) + gx]);
-          }
-        }
-      }
-      canvas.blendMask(mask, maskWidth, h, static_cast<int>(penFloor) + x0, baseline + y0, paint);
-    }
+    const int cp = static_cast<int>(text[i]);
+    const float penFloor = std::floor(pen);
+    GlyphMask mask = rasterize(info, cp, s, pen - penFloor, embolden);
+    if (!mask.coverage.empty())
+      canvas.blendMask(mask.coverage, mask.width, mask.height,
+                       static_cast<int>(penFloor) + mask.left, baseline + mask.top, paint);
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(info, cp, &advance, &bearing);
     pen += advance * s;

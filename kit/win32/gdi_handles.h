@@ -1,0 +1,66 @@
+// Small owners for the GDI and USER handles the Win32 host creates.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+namespace DuiLib {
+
+struct GdiObjectDeleter {
+  void operator()(void* h) const { DeleteObject(static_cast<HGDIOBJ>(h)); }
+};
+template <typename H>
+using GdiObject = std::unique_ptr<std::remove_pointer_t<H>, GdiObjectDeleter>;
+using UniqueFont = GdiObject<HFONT>;
+using UniqueBitmap = GdiObject<HBITMAP>;
+using UniqueBrush = GdiObject<HBRUSH>;
+
+struct DcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using UniqueDC = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+
+struct IconDeleter {
+  void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+// Keeps an object selected into a DC for a scope.
+class ScopedSelect {
+ public:
+  ScopedSelect(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
+  ~ScopedSelect() { SelectObject(dc_, old_); }
+  ScopedSelect(const ScopedSelect&) = delete;
+  ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// A 32-bit top-down DIB section selected into its own memory DC.
+class DibSection {
+ public:
+  DibSection() = default;
+  ~DibSection();
+  DibSection(const DibSection&) = delete;
+  DibSection& operator=(const DibSection&) = delete;
+
+  bool Resize(int width, int height);  // keeps the current one when the size is unchanged
+  HDC dc() const { return dc_.get(); }
+  uint32_t* bits() const { return bits_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  UniqueDC dc_;
+  UniqueBitmap bitmap_;
+  HGDIOBJ oldBitmap_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace DuiLib

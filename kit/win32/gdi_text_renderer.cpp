@@ -1,0 +1,162 @@
+#include "kit/win32/gdi_text_renderer.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "kit/core/canvas.h"
+
+namespace DuiLib {
+
+namespace {
+
+const wchar_t kPreferredFace[] = L"微软雅黑";
+
+// Faces with Chinese glyphs, best first, for systems without the preferred one.
+const wchar_t* const kStandInFaces[] = {
+    L"Microsoft YaHei", L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei", L"Noto Sans CJK SC",
+    L"Source Han Sans SC", L"SimHei", L"SimSun", L"NSimSun",
+};
+
+struct FaceSearch {
+  std::vector<std::wstring> faces;  // every face that has a Chinese character set
+};
+
+int CALLBACK CollectFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM param) {
+  auto* search = reinterpret_cast<FaceSearch*>(param);
+  if (lf->lfFaceName[0] != L'@') search->faces.emplace_back(lf->lfFaceName);  // skip vertical faces
+  return 1;
+}
+
+bool FaceInstalled(HDC dc, const wchar_t* face) {
+  LOGFONTW lf = {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+  FaceSearch search;
+  EnumFontFamiliesExW(dc, &lf, CollectFace, reinterpret_cast<LPARAM>(&search), 0);
+  return !search.faces.empty();
+}
+
+std::wstring ChooseFace() {
+  HDC dc = GetDC(nullptr);
+  if (!dc) return kPreferredFace;
+  std::wstring chosen = kPreferredFace;
+  if (!FaceInstalled(dc, kPreferredFace)) {
+    LOGFONTW lf = {};
+    lf.lfCharSet = GB2312_CHARSET;
+    FaceSearch chinese;
+    EnumFontFamiliesExW(dc, &lf, CollectFace, reinterpret_cast<LPARAM>(&chinese), 0);
+    auto has = [&](const wchar_t* face) {
+      return std::find(chinese.faces.begin(), chinese.faces.end(), face) != chinese.faces.end();
+    };
+    auto best = std::find_if(std::begin(kStandInFaces), std::end(kStandInFaces), has);
+    if (best != std::end(kStandInFaces)) chosen = *best;
+    else if (!chinese.faces.empty()) chosen = chinese.faces.front();
+  }
+  ReleaseDC(nullptr, dc);
+  return chosen;
+}
+
+LOGFONTW BaseLogFont() {
+  LOGFONTW lf = {};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+  return lf;
+}
+
+}  // namespace
+
+const std::wstring& KitFontFace() {
+  static const std::wstring face = ChooseFace();  // thread-safe one-time initialisation
+  return face;
+}
+
+CGdiTextRenderer::CGdiTextRenderer() : measureDC_(CreateCompatibleDC(nullptr)) {}
+
+CGdiTextRenderer::CachedFont& CGdiTextRenderer::Lookup(const FontSpec& spec) {
+  Key key{spec.face, spec.size, spec.bold, spec.underline, spec.italic};
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+
+  // Every font starts from the system's default GUI font; the face is always the kit's face.
+  LOGFONTW lf = BaseLogFont();
+  lstrcpynW(lf.lfFaceName, KitFontFace().c_str(), LF_FACESIZE);
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfHeight = -spec.size;
+  if (spec.bold) lf.lfWeight += FW_BOLD;
+  lf.lfUnderline = spec.underline;
+  lf.lfItalic = spec.italic;
+  lf.lfQuality = ANTIALIASED_QUALITY;  // grey-scale: the coverage must not be coloured
+  CachedFont cached;
+  cached.font.reset(CreateFontIndirectW(&lf));
+  if (!cached.font) {
+    LOGFONTW base = BaseLogFont();
+    cached.font.reset(CreateFontIndirectW(&base));
+  }
+  if (measureDC_ && cached.font) {
+    ScopedSelect select(measureDC_.get(), cached.font.get());
+    GetTextMetricsW(measureDC_.get(), &cached.metrics);
+  }
+  return fonts_.emplace(key, std::move(cached)).first->second;
+}
+
+HFONT CGdiTextRenderer::GetFont(const FontSpec& font) { return Lookup(font).font.get(); }
+
+FontMetrics CGdiTextRenderer::GetMetrics(const FontSpec& font) {
+  const TEXTMETRICW& tm = Lookup(font).metrics;
+  FontMetrics m;
+  m.ascent = tm.tmAscent;
+  m.descent = tm.tmDescent;
+  m.aveCharWidth = tm.tmAveCharWidth;
+  return m;
+}
+
+int CGdiTextRenderer::MeasureRun(const FontSpec& font, const wchar_t* text, size_t len) {
+  if (!measureDC_ || len == 0) return 0;
+  CachedFont& cached = Lookup(font);
+  ScopedSelect select(measureDC_.get(), cached.font.get());
+  SIZE size = {};
+  int n = static_cast<int>(std::min<size_t>(len, INT_MAX));
+  if (!GetTextExtentPoint32W(measureDC_.get(), text, n, &size)) return 0;
+  return size.cx;
+}
+
+void CGdiTextRenderer::DrawRun(CCanvas& canvas, const FontSpec& font, const wchar_t* text,
+                               size_t len, int x, int top, uint32_t argb) {
+  if (len == 0) return;
+  CachedFont& cached = Lookup(font);
+  const TEXTMETRICW& tm = cached.metrics;
+  // Slanted and overhanging glyphs may reach past the advance width.
+  int width = MeasureRun(font, text, len) + tm.tmOverhang + (font.italic ? tm.tmHeight / 2 : 0) + 2;
+  UiRect run{x - 1, top, x + width, top + tm.tmHeight};
+  UiRect visible = run.Intersect(canvas.ClipBox());
+  if (visible.IsEmpty()) return;
+  if (!scratch_.Resize(std::max(scratch_.width(), visible.Width()), std::max(scratch_.height(), visible.Height())))
+    return;
+
+  HDC dc = scratch_.dc();
+  RECT clear = {0, 0, visible.Width(), visible.Height()};
+  FillRect(dc, &clear, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ScopedSelect select(dc, cached.font.get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+  // Only the visible part is rendered: the run is shifted so that it starts at the scratch origin.
+  ExtTextOutW(dc, x - visible.left, top - visible.top, ETO_CLIPPED, &clear, text,
+              static_cast<UINT>(std::min<size_t>(len, INT_MAX)), nullptr);
+  GdiFlush();
+
+  const int stride = scratch_.width();
+  std::vector<uint8_t> coverage(static_cast<size_t>(visible.Width()) * visible.Height());
+  for (int row = 0; row < visible.Height(); ++row) {
+    const uint32_t* src = scratch_.bits() + static_cast<size_t>(row) * stride;
+    uint8_t* dst = coverage.data() + static_cast<size_t>(row) * visible.Width();
+    for (int col = 0; col < visible.Width(); ++col) {
+      uint32_t p = src[col];
+      dst[col] = static_cast<uint8_t>((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
+    }
+  }
+  canvas.BlendMask(coverage.data(), visible.Width(), visible.Height(), visible.Width(),
+                   visible.left, visible.top, argb);
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,47 @@
+// Text with GDI: fonts in the face "微软雅黑" (or a stand-in face with Chinese glyphs where it is
+// missing), rendered as grey-scale coverage and blended onto the kit's canvas, so text also
+// works on windows with per-pixel alpha.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "kit/core/text.h"
+#include "kit/win32/gdi_handles.h"
+
+namespace DuiLib {
+
+// The face every kit font is created with, chosen once per process: "微软雅黑" when it is
+// installed, else an installed face with Chinese glyphs.
+const std::wstring& KitFontFace();
+
+// Not thread-safe: each paint manager owns one, used on its window's thread.
+class CGdiTextRenderer : public ITextRenderer {
+ public:
+  CGdiTextRenderer();
+
+  FontMetrics GetMetrics(const FontSpec& font) override;
+  int MeasureRun(const FontSpec& font, const wchar_t* text, size_t len) override;
+  void DrawRun(CCanvas& canvas, const FontSpec& font, const wchar_t* text, size_t len, int x,
+               int top, uint32_t argb) override;
+
+  // The GDI font for a spec (owned by the renderer), e.g. for a real edit field.
+  HFONT GetFont(const FontSpec& font);
+
+ private:
+  struct CachedFont {
+    UniqueFont font;
+    TEXTMETRICW metrics = {};
+  };
+  CachedFont& Lookup(const FontSpec& font);
+
+  using Key = std::tuple<std::wstring, int, bool, bool, bool>;
+  std::map<Key, CachedFont> fonts_;
+  UniqueDC measureDC_;
+  DibSection scratch_;  // glyphs are rendered white on black here
+};
+
+}  // namespace DuiLib

@@ -1,0 +1,534 @@
+#include "kit/win32/paint_manager_ui.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "kit/core/canvas.h"
+#include "kit/core/resources.h"
+#include "kit/win32/edit_field.h"
+#include "kit/win32/tooltip.h"
+
+namespace DuiLib {
+
+namespace {
+
+HINSTANCE g_instance = nullptr;
+
+// Every bound paint manager, for the keyboard pre-translation of the message loops.
+std::mutex g_managersLock;
+std::vector<CPaintManagerUI*> g_managers;
+
+UINT RunMessage() {
+  static const UINT msg = RegisterWindowMessageW(L"DuiLib.RunOnUiThread");
+  return msg;
+}
+
+UINT ComposeMessage() {
+  static const UINT msg = RegisterWindowMessageW(L"DuiLib.ComposeLayered");
+  return msg;
+}
+
+struct UiJob {
+  std::function<void()>* action;
+  std::exception_ptr error;
+};
+
+std::mutex g_jobsLock;
+std::set<UiJob*> g_pendingJobs;  // only jobs posted by this process are ever run
+
+struct HandleCloser {
+  void operator()(HANDLE h) const { CloseHandle(h); }
+};
+
+std::string ToAnsi(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& out) {
+  std::unique_ptr<void, HandleCloser> file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    file.release();
+    return false;
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) return false;
+  std::vector<uint8_t> data;
+  try {
+    data.resize(static_cast<size_t>(size.QuadPart));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  size_t done = 0;
+  while (done < data.size()) {
+    DWORD got = 0;
+    DWORD want = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
+    if (!ReadFile(file.get(), data.data() + done, want, &got, nullptr) || got == 0) return false;
+    done += got;
+  }
+  out = std::move(data);
+  return true;
+}
+
+void InstallResourcePlatform() {
+  static std::once_flag once;
+  std::call_once(once, [] { CResourceManager::SetPlatform({ToAnsi, ReadWholeFile}); });
+}
+
+UiRect Union(const UiRect& a, const UiRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+UiRect FromRECT(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+UiSize ClientSize(HWND hwnd) {
+  RECT rc = {};
+  GetClientRect(hwnd, &rc);
+  return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+// Clears an area of a premultiplied buffer to transparent before it is painted again.
+void Clear(uint32_t* pixels, int stride, const UiRect& area) {
+  for (int y = area.top; y < area.bottom; ++y)
+    std::fill(pixels + static_cast<size_t>(y) * stride + area.left, pixels + static_cast<size_t>(y) * stride + area.right, 0u);
+}
+
+}  // namespace
+
+// ---- process-wide settings ----
+
+void CPaintManagerUI::SetInstance(HINSTANCE instance) {
+  g_instance = instance;
+  InstallResourcePlatform();
+}
+
+HINSTANCE CPaintManagerUI::GetInstance() {
+  return g_instance ? g_instance : GetModuleHandleW(nullptr);
+}
+
+std::wstring CPaintManagerUI::GetInstancePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(GetInstance(), &path[0], static_cast<DWORD>(path.size()));
+    if (n == 0) return std::wstring();
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    if (path.size() >= 32768) return std::wstring();  // longer than any Windows path
+    path.resize(path.size() * 2);
+  }
+  size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+HINSTANCE CPaintManagerUI::GetResourceDll() { return GetInstance(); }
+
+void CPaintManagerUI::SetResourcePath(const std::wstring& path) {
+  InstallResourcePlatform();
+  CResourceManager::SetResourcePath(path);
+}
+
+const std::wstring& CPaintManagerUI::GetResourcePath() { return CResourceManager::GetResourcePath(); }
+
+bool CPaintManagerUI::SetResourceZip(const void* data, size_t size) {
+  InstallResourcePlatform();
+  return CResourceManager::SetResourceZip(data, size);
+}
+
+const std::wstring& CPaintManagerUI::GetResourceZip() { return CResourceManager::GetResourceZip(); }
+
+void CPaintManagerUI::SetLang(const std::wstring& lang) {
+  InstallResourcePlatform();
+  CResourceManager::SetLang(lang);
+}
+
+const std::wstring& CPaintManagerUI::GetLang() { return CResourceManager::GetLang(); }
+
+// ---- message loop ----
+
+void CPaintManagerUI::MessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!TranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+}
+
+bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
+  if (!msg || msg->message != WM_KEYDOWN) return false;
+  CPaintManagerUI* target = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_managersLock);
+    for (CPaintManagerUI* m : g_managers)
+      if (m->hwnd_ == msg->hwnd) target = m;
+  }
+  // The manager of a window of this thread's queue lives on this thread: safe to use unlocked.
+  return target && target->OfferKey(*msg);
+}
+
+bool CPaintManagerUI::OfferKey(const MSG& msg) {
+  bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (OnKeyDown(static_cast<int>(msg.wParam), ctrl)) return true;
+  keyOffered_ = true;  // dispatched next: the window procedure must not offer it again
+  return false;
+}
+
+// ---- binding ----
+
+CPaintManagerUI::CPaintManagerUI() = default;
+
+CPaintManagerUI::~CPaintManagerUI() {
+  Unbind();
+  SetTextRenderer(nullptr);  // the tree may outlive our renderer by a moment
+}
+
+void CPaintManagerUI::Init(HWND hWnd) {
+  if (!hWnd || hwnd_ == hWnd) return;
+  Unbind();
+  hwnd_ = hWnd;
+  thread_ = GetWindowThreadProcessId(hWnd, nullptr);
+  {
+    std::lock_guard<std::mutex> lock(g_managersLock);
+    g_managers.push_back(this);
+  }
+  edit_ = std::make_unique<CEditField>(*this, renderer_);
+  SetTextRenderer(&renderer_);
+  SetClientSize(ClientSize(hWnd));
+}
+
+void CPaintManagerUI::Unbind() {
+  if (!hwnd_) return;
+  {
+    std::lock_guard<std::mutex> lock(g_managersLock);
+    g_managers.erase(std::remove(g_managers.begin(), g_managers.end(), this), g_managers.end());
+  }
+  edit_.reset();
+  tooltip_.reset();
+  hwnd_ = nullptr;
+}
+
+// ---- running code on the window's thread ----
+
+void CPaintManagerUI::RunOnUiThread(std::function<void()> action) {
+  if (!action) return;
+  HWND hwnd = hwnd_;
+  if (!hwnd || thread_ == GetCurrentThreadId()) {
+    action();
+    return;
+  }
+  UiJob job{&action, nullptr};
+  {
+    std::lock_guard<std::mutex> lock(g_jobsLock);
+    g_pendingJobs.insert(&job);
+  }
+  SendMessageW(hwnd, RunMessage(), 0, reinterpret_cast<LPARAM>(&job));
+  {
+    std::lock_guard<std::mutex> lock(g_jobsLock);
+    g_pendingJobs.erase(&job);
+  }
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+// ---- messages ----
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  if (!hwnd_) return false;
+  lRes = 0;
+  if (uMsg == RunMessage()) {
+    auto* job = reinterpret_cast<UiJob*>(lParam);
+    {
+      std::lock_guard<std::mutex> lock(g_jobsLock);
+      if (!g_pendingJobs.count(job)) return true;
+    }
+    try {
+      (*job->action)();
+    } catch (...) {
+      job->error = std::current_exception();
+    }
+    return true;
+  }
+  if (uMsg == ComposeMessage()) {
+    ComposeLayered();
+    return true;
+  }
+
+  switch (uMsg) {
+    case WM_PAINT:
+      OnPaint();
+      return true;
+    case WM_ERASEBKGND:
+      lRes = 1;  // every pixel is painted from the back buffer
+      return true;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) {
+        SetClientSize({LOWORD(lParam), HIWORD(lParam)});
+        if (edit_) edit_->Reposition();
+      }
+      return false;
+    case WM_SHOWWINDOW:
+      if (wParam && IsLayered()) Invalidate({0, 0, GetClientSize().cx, GetClientSize().cy});
+      return false;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      OnMouseMessage(uMsg, wParam, lParam);
+      return true;
+    case WM_MOUSELEAVE:
+      trackingLeave_ = false;
+      if (tooltip_) tooltip_->Remove();
+      OnMouseLeave();
+      return true;
+    case WM_MOUSEWHEEL: {
+      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ScreenToClient(hwnd_, &pt);
+      OnMouseWheel({pt.x, pt.y}, GET_WHEEL_DELTA_WPARAM(wParam));
+      return true;
+    }
+    case WM_SETCURSOR:
+      if (!OnSetCursor(wParam, lParam)) return false;
+      lRes = TRUE;
+      return true;
+    case WM_KEYDOWN:
+      if (std::exchange(keyOffered_, false)) return false;
+      return OnKeyDown(static_cast<int>(wParam), GetKeyState(VK_CONTROL) < 0);
+    case WM_CHAR:
+      OnChar(static_cast<wchar_t>(wParam));
+      return true;
+    case WM_TIMER:
+      OnTimer(static_cast<int>(wParam));
+      return true;
+    case WM_KILLFOCUS:
+      OnWindowFocusLost();
+      return false;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != hwnd_) OnWindowFocusLost();
+      return false;
+    case WM_CTLCOLOREDIT:
+      if (!edit_ || reinterpret_cast<HWND>(lParam) != edit_->GetHWND()) return false;
+      lRes = reinterpret_cast<LRESULT>(edit_->OnCtlColor(reinterpret_cast<HDC>(wParam)));
+      return true;
+    case WM_COMMAND:
+      if (!edit_ || reinterpret_cast<HWND>(lParam) != edit_->GetHWND() || !lParam) return false;
+      if (HIWORD(wParam) == EN_CHANGE) edit_->OnTextChanged();
+      return true;
+    case WM_NCDESTROY:
+      Unbind();
+      return false;
+  }
+  return false;
+}
+
+void CPaintManagerUI::OnMouseMessage(UINT uMsg, WPARAM, LPARAM lParam) {
+  const UiPoint pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  // A notification raised below may end the window and this object with it: after the call
+  // into the core only the local handle is used.
+  const HWND hwnd = hwnd_;
+  switch (uMsg) {
+    case WM_MOUSEMOVE:
+      if (!trackingLeave_) {
+        TRACKMOUSEEVENT tme = {sizeof(tme), TME_LEAVE, hwnd, 0};
+        trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
+      }
+      UpdateTooltip(pt);
+      OnMouseMove(pt);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (::GetFocus() != hwnd) ::SetFocus(hwnd);  // takes the keyboard from the edit field
+      SetCapture(hwnd);
+      if (uMsg == WM_LBUTTONDOWN) OnMouseDown(pt, MouseButton::Left);
+      else OnDoubleClick(pt, MouseButton::Left);
+      break;
+    case WM_LBUTTONUP:
+      OnMouseUp(pt, MouseButton::Left);
+      if (GetCapture() == hwnd) ReleaseCapture();
+      break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      if (::GetFocus() != hwnd) ::SetFocus(hwnd);
+      if (uMsg == WM_RBUTTONDOWN) OnMouseDown(pt, MouseButton::Right);
+      else OnDoubleClick(pt, MouseButton::Right);
+      break;
+    case WM_RBUTTONUP:
+      OnMouseUp(pt, MouseButton::Right);
+      break;
+  }
+}
+
+void CPaintManagerUI::UpdateTooltip(UiPoint pt) {
+  UiRect toolRect;
+  std::wstring text = GetTooltip(pt, &toolRect);
+  if (text.empty() && !tooltip_) return;
+  if (!tooltip_) tooltip_ = std::make_unique<CTooltip>(hwnd_);
+  tooltip_->Track(text, toolRect);
+}
+
+bool CPaintManagerUI::OnSetCursor(WPARAM wParam, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(wParam) != hwnd_ || LOWORD(lParam) != HTCLIENT) return false;
+  POINT pt;
+  GetCursorPos(&pt);
+  ScreenToClient(hwnd_, &pt);
+  const wchar_t* cursor = IDC_ARROW;
+  switch (GetCursor({pt.x, pt.y})) {
+    case CursorKind::Hand: cursor = IDC_HAND; break;
+    case CursorKind::IBeam: cursor = IDC_IBEAM; break;
+    case CursorKind::Arrow: break;
+  }
+  ::SetCursor(LoadCursorW(nullptr, cursor));
+  return true;
+}
+
+// ---- painting ----
+
+void CPaintManagerUI::OnPaint() {
+  const HWND hwnd = hwnd_;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  const UiRect invalid = FromRECT(ps.rcPaint);
+  if (IsLayered()) {
+    EndPaint(hwnd, &ps);
+    Invalidate({0, 0, GetClientSize().cx, GetClientSize().cy});
+    return;
+  }
+  const UiSize client = ClientSize(hwnd);
+  if (dc && !invalid.IsEmpty() && backBuffer_.Resize(client.cx, client.cy)) {
+    const UiRect area = invalid.Intersect({0, 0, client.cx, client.cy});
+    Clear(backBuffer_.bits(), backBuffer_.width(), area);
+    CCanvas canvas(backBuffer_.bits(), client.cx, client.cy, backBuffer_.width());
+    Paint(canvas, area);
+    if (hwnd_) {
+      BitBlt(dc, area.left, area.top, area.Width(), area.Height(), backBuffer_.dc(), area.left, area.top, SRCCOPY);
+      if (edit_) edit_->Reposition();
+    }
+  }
+  EndPaint(hwnd, &ps);
+}
+
+bool CPaintManagerUI::EnsureLayeredStyle() {
+  LONG_PTR ex = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+  if (ex & WS_EX_LAYERED) return true;
+  SetLastError(0);
+  return SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_LAYERED) != 0 || GetLastError() == 0;
+}
+
+void CPaintManagerUI::ComposeLayered() {
+  UiRect dirty;
+  {
+    std::lock_guard<std::mutex> lock(layeredLock_);
+    dirty = layeredDirty_;
+    layeredDirty_ = UiRect{};
+    composePosted_ = false;
+  }
+  // A hidden window is not composed (and so never raises "windowinit"); showing it composes all.
+  if (!IsWindowVisible(hwnd_) || !EnsureLayeredStyle()) return;
+
+  // The layered surface is the whole window; the client area sits inside it.
+  RECT window;
+  GetWindowRect(hwnd_, &window);
+  POINT origin = {0, 0};
+  ClientToScreen(hwnd_, &origin);
+  const int offsetX = origin.x - window.left, offsetY = origin.y - window.top;
+  const int width = window.right - window.left, height = window.bottom - window.top;
+  const UiSize client = ClientSize(hwnd_);
+  bool fresh = backBuffer_.width() != width || backBuffer_.height() != height;
+  if (!backBuffer_.Resize(width, height)) return;
+  if (fresh) {
+    Clear(backBuffer_.bits(), width, {0, 0, width, height});
+    dirty = {0, 0, client.cx, client.cy};
+  }
+  const UiRect area = dirty.Intersect({0, 0, client.cx, client.cy});
+  uint32_t* clientPixels = backBuffer_.bits() + static_cast<size_t>(offsetY) * width + offsetX;
+  Clear(clientPixels, width, area);
+  CCanvas canvas(clientPixels, std::min(client.cx, width - offsetX), std::min(client.cy, height - offsetY), width);
+  Paint(canvas, area);
+  if (!hwnd_) return;
+
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, GetWindowAlpha(), AC_SRC_ALPHA};
+  POINT source = {0, 0};
+  SIZE size = {width, height};
+  UpdateLayeredWindow(hwnd_, nullptr, nullptr, &size, backBuffer_.dc(), &source, 0, &blend, ULW_ALPHA);
+  if (edit_) edit_->Reposition();
+}
+
+// ---- host hooks ----
+
+void CPaintManagerUI::Invalidate(const UiRect& r) {
+  HWND hwnd = hwnd_;
+  if (!hwnd || r.IsEmpty()) return;
+  if (IsLayered()) {
+    std::lock_guard<std::mutex> lock(layeredLock_);
+    layeredDirty_ = Union(layeredDirty_, r);
+    if (!composePosted_) composePosted_ = PostMessageW(hwnd, ComposeMessage(), 0, 0) != FALSE;
+    return;
+  }
+  RECT rc = {r.left, r.top, r.right, r.bottom};
+  InvalidateRect(hwnd, &rc, FALSE);
+}
+
+void CPaintManagerUI::ResizeClient(UiSize sz) {
+  if (!hwnd_ || sz.cx <= 0 || sz.cy <= 0) return;
+  RECT window, client;
+  GetWindowRect(hwnd_, &window);
+  GetClientRect(hwnd_, &client);
+  int frameW = (window.right - window.left) - client.right;
+  int frameH = (window.bottom - window.top) - client.bottom;
+  SetWindowPos(hwnd_, nullptr, 0, 0, sz.cx + frameW, sz.cy + frameH,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CPaintManagerUI::SetTimer(int id, unsigned ms) {
+  if (hwnd_) ::SetTimer(hwnd_, static_cast<UINT_PTR>(id), ms, nullptr);
+}
+
+void CPaintManagerUI::KillTimer(int id) {
+  if (hwnd_) ::KillTimer(hwnd_, static_cast<UINT_PTR>(id));
+}
+
+void CPaintManagerUI::ShowEditField(CEditUI* edit) {
+  if (edit_) edit_->Show(edit);
+}
+
+void CPaintManagerUI::HideEditField() {
+  if (edit_) edit_->Hide();
+}
+
+void CPaintManagerUI::SetClipboardText(const std::wstring& text) {
+  if (!hwnd_ || !OpenClipboard(hwnd_)) return;
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* p = GlobalLock(block)) {
+      memcpy(p, text.c_str(), bytes);
+      GlobalUnlock(block);
+      if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+    } else {
+      GlobalFree(block);
+    }
+  }
+  CloseClipboard();
+}
+
+}  // namespace DuiLib

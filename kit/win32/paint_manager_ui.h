@@ -1,0 +1,95 @@
+// The Win32 half of a window's paint manager: binds the portable core to a real window —
+// painting through a DIB section (or UpdateLayeredWindow for per-pixel alpha windows), mouse and
+// keyboard input, timers, the cursor, tooltips and the real edit field — and holds the kit's
+// process-wide resource settings.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "kit/core/paint_manager.h"
+#include "kit/win32/gdi_handles.h"
+#include "kit/win32/gdi_text_renderer.h"
+
+namespace DuiLib {
+
+class CEditField;
+class CTooltip;
+
+class CPaintManagerUI : public CPaintManagerCore {
+ public:
+  CPaintManagerUI();
+  ~CPaintManagerUI() override;
+
+  // Binds to the window: its client size, and the GDI text renderer.
+  void Init(HWND hWnd);
+  HWND GetPaintWindow() const { return hwnd_; }
+  bool HasWindow() const override { return hwnd_ != nullptr; }
+
+  // The kit's handling of a window message; true when handled, with its result in lRes.
+  bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+
+  // Runs the action on the window's thread, synchronously and in call order; inline when called
+  // on that thread. An exception thrown by the action is rethrown to the caller. Without a live
+  // window the action does not run.
+  void RunOnUiThread(std::function<void()> action);
+
+  // --- process-wide resource settings (forwarded to CResourceManager) ---
+  static void SetInstance(HINSTANCE instance);
+  static HINSTANCE GetInstance();
+  static std::wstring GetInstancePath();  // the module's folder, with a trailing backslash
+  static HINSTANCE GetResourceDll();
+  static void SetResourcePath(const std::wstring& path);
+  static const std::wstring& GetResourcePath();
+  static bool SetResourceZip(const void* data, size_t size);
+  static const std::wstring& GetResourceZip();
+  static void SetLang(const std::wstring& lang);
+  static const std::wstring& GetLang();
+
+  // The kit's message loop, until WM_QUIT.
+  static void MessageLoop();
+  // Keyboard pre-translation: a key for a kit window goes to its focused control; true when
+  // the message was consumed. Messages of the real edit field pass normally.
+  static bool TranslateMessage(const MSG* msg);
+
+  // --- host hooks ---
+  void Invalidate(const UiRect& r) override;
+  void ResizeClient(UiSize sz) override;
+  void SetTimer(int id, unsigned ms) override;
+  void KillTimer(int id) override;
+  void ShowEditField(CEditUI* edit) override;
+  void HideEditField() override;
+  void SetClipboardText(const std::wstring& text) override;
+
+ private:
+  void OnPaint();
+  void Compose(const UiRect& invalid);  // paints `invalid` into the back buffer and shows it
+  void ComposeLayered();
+  bool EnsureLayeredStyle();
+  void OnMouseMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void UpdateTooltip(UiPoint pt);
+  bool OnSetCursor(WPARAM wParam, LPARAM lParam);
+  bool OfferKey(const MSG& msg);
+  void Unbind();
+
+  HWND hwnd_ = nullptr;
+  DWORD thread_ = 0;
+  CGdiTextRenderer renderer_;
+  DibSection backBuffer_;
+  bool trackingLeave_ = false;
+  bool keyOffered_ = false;  // this WM_KEYDOWN went to the core in pre-translation already
+  std::unique_ptr<CEditField> edit_;
+  std::unique_ptr<CTooltip> tooltip_;
+
+  // Layered windows get no WM_PAINT: invalid areas gather here (from any thread) until the
+  // window's thread composes them.
+  std::mutex layeredLock_;
+  UiRect layeredDirty_;
+  bool composePosted_ = false;
+};
+
+}  // namespace DuiLib

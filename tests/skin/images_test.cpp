@@ -146,7 +146,7 @@ TEST(SkinImages, EachDecodesToItsSizeWithItsGround) {
 
 // Centre pixels that the windows' look depends on: the large buttons' states, the selected
 // radio mark, the selected check box's frame and the progress bar's fill.
-TEST(SkinImages, KeyColoursAreExact) {
+TEST(SkinImages, KeyColoursMatch) {
   struct Probe {
     const char* name;
     int x, y;

@@ -18,8 +18,23 @@ struct Tag {
   size_t end = 0;  // index after the tag
 };
 
+// Finds closers for tag arguments. The search only moves forward, so text full of openers
+// without closers is still read in linear time.
+class CloserFinder {
+ public:
+  explicit CloserFinder(const std::wstring& text) : text_(text) {}
+  size_t From(size_t pos) {
+    if (found_ < pos) found_ = text_.find_first_of(L"}>", pos);
+    return found_;
+  }
+
+ private:
+  const std::wstring& text_;
+  size_t found_ = 0;  // arguments start at 2 or later, so the first call always searches
+};
+
 // Reads a tag at text[pos] (an opener); false when the characters there do not form one.
-bool ReadTag(const std::wstring& text, size_t pos, Tag& tag) {
+bool ReadTag(const std::wstring& text, size_t pos, CloserFinder& closers, Tag& tag) {
   size_t i = pos + 1;
   tag.closing = i < text.size() && text[i] == L'/';
   if (tag.closing) ++i;
@@ -31,7 +46,7 @@ bool ReadTag(const std::wstring& text, size_t pos, Tag& tag) {
     return true;
   }
   if (tag.closing || i >= text.size() || text[i] != L' ') return false;
-  const size_t close = text.find_first_of(L"}>", i + 1);
+  const size_t close = closers.From(i + 1);
   if (close == std::wstring::npos) return false;
   tag.argument = text.substr(i + 1, close - i - 1);
   tag.end = close + 1;
@@ -52,14 +67,14 @@ size_t FindRawEnd(const std::wstring& text, size_t from, size_t* after) {
 
 class HtmlTokenizer {
  public:
-  explicit HtmlTokenizer(const std::wstring& text) : text_(text) {}
+  explicit HtmlTokenizer(const std::wstring& text) : text_(text), closers_(text) {}
 
   std::vector<HtmlRun> Run() {
     size_t pos = 0;
     Tag tag;
     while (pos < text_.size()) {
       const wchar_t c = text_[pos];
-      if (IsOpener(c) && ReadTag(text_, pos, tag)) {
+      if (IsOpener(c) && ReadTag(text_, pos, closers_, tag)) {
         Flush();
         pos = tag.closing ? Close(tag) : Open(tag);
       } else if (c == L'\n' || (c == L'\r' && pos + 1 < text_.size() && text_[pos + 1] == L'\n')) {
@@ -185,6 +200,7 @@ class HtmlTokenizer {
   }
 
   const std::wstring& text_;
+  CloserFinder closers_;
   std::vector<HtmlRun> runs_;
   std::vector<Opened> opened_;
   HtmlRun style_;  // the current style; kind and text unused

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fuzzes the kit's parsers (XML reader, attribute lists, image descriptions, html-style text)
+# with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer. Each target is built
+# straight from its kit/core sources into build/fuzz/ and runs for FUZZ_SECONDS (default 20).
+# Exits non-zero on the first finding; the crashing input is left in build/fuzz/artifacts/.
+# Usage: scripts/fuzz.sh [target...]   (targets: xml attribute_list image_desc html_text)
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+OUT="$ROOT/build/fuzz"
+FUZZ_DIR="$ROOT/tests/kit/fuzz"
+SECONDS_EACH=${FUZZ_SECONDS:-20}
+CXXFLAGS=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+          -I"$ROOT")
+
+# Sources of each target besides its *_fuzz.cpp (xml.cpp also serves the UTF-8 input decoding).
+declare -A SOURCES=(
+  [xml]="kit/core/xml.cpp"
+  [attribute_list]="kit/core/values.cpp kit/core/xml.cpp"
+  [image_desc]="kit/core/image_desc.cpp kit/core/values.cpp kit/core/xml.cpp"
+  [html_text]="kit/core/html_text.cpp kit/core/values.cpp kit/core/xml.cpp"
+)
+declare -A DICTS=([xml]=xml.dict [attribute_list]=text.dict [image_desc]=text.dict [html_text]=text.dict)
+
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(xml attribute_list image_desc html_text)
+
+mkdir -p "$OUT/artifacts"
+for t in "${targets[@]}"; do
+  [ -n "${SOURCES[$t]:-}" ] || { echo "fuzz: unknown target $t" >&2; exit 2; }
+  srcs=()
+  for s in ${SOURCES[$t]}; do srcs+=("$ROOT/$s"); done
+  echo "fuzz: building $t" >&2
+  clang++ "${CXXFLAGS[@]}" "$FUZZ_DIR/${t}_fuzz.cpp" "${srcs[@]}" -o "$OUT/${t}_fuzz"
+
+  # Work on a copy of the committed seeds, so what the fuzzer adds stays out of the sources.
+  corpus="$OUT/corpus/$t"
+  mkdir -p "$corpus"
+  cp -n "$FUZZ_DIR/corpus/$t/"* "$corpus/" 2>/dev/null || true
+
+  echo "fuzz: running $t for ${SECONDS_EACH}s" >&2
+  if ! "$OUT/${t}_fuzz" -max_total_time="$SECONDS_EACH" -max_len=8192 -timeout=10 \
+       -dict="$FUZZ_DIR/${DICTS[$t]}" -artifact_prefix="$OUT/artifacts/${t}-" \
+       -print_final_stats=1 "$corpus" 2>"$OUT/${t}.log"; then
+    tail -n 40 "$OUT/${t}.log" >&2
+    echo "fuzz: FINDING in $t (log: $OUT/${t}.log)" >&2
+    exit 1
+  fi
+  grep -E "stat::number_of_executed_units|cov:" "$OUT/${t}.log" | tail -n 2 >&2 || true
+done
+echo "fuzz: no findings" >&2

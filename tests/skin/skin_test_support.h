@@ -3,12 +3,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "kit/core/control.h"
 #include "kit/core/paint_manager.h"
 #include "kit/core/ui_types.h"
+
+namespace DuiLib {
+// Readable failure messages for rectangles and sizes.
+inline std::ostream& operator<<(std::ostream& os, const UiRect& r) {
+  return os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+inline std::ostream& operator<<(std::ostream& os, const UiSize& s) {
+  return os << "{" << s.cx << ", " << s.cy << "}";
+}
+}  // namespace DuiLib
 
 namespace skin_test {
 

@@ -27,8 +27,8 @@ NAMED_FILES = {
     "quorClientTunnel.cfg", "quorServerTunnel.cfg",
     "uninst.exe", "vcruntime140.dll", "msvcp140.dll",
 }
-STUBS = {"quor_client.exe": "quor_client.exe", "quor_server.exe": "quor_server.exe",
-         "uninst.exe": "uninst.exe"}
+# The stand-in programs the build makes; the archives carry them under the same names.
+STUBS = ("quor_client.exe", "quor_server.exe", "uninst.exe")
 MB = 1_000_000
 
 
@@ -62,8 +62,8 @@ class PayloadShape:
         with zipfile.ZipFile(path) as archive:
             self.assertIsNone(archive.testzip())
             for name in STUBS:
-                self.assertEqual(archive.read(name), read(os.path.join(os.environ["QUOR_STUB_DIR"],
-                                                                       STUBS[name])))
+                self.assertEqual(archive.read(name),
+                                 read(os.path.join(os.environ["QUOR_STUB_DIR"], name)))
             for name in ("quorClientTunnel.cfg", "quorServerTunnel.cfg"):
                 text = archive.read(name).decode("ascii")
                 self.assertTrue(text.startswith("; QUOR-RDS") and "[Tunnel]" in text)

@@ -140,6 +140,32 @@ TEST_F(Geometry, AcceptCheckboxImageIsDrawnThreePixelsBelowTheControlTop) {
   EXPECT_EQ(differing, 0) << "pixels outside 329,365,345,381 changed";
 }
 
+TEST_F(Geometry, DisabledLightButtonShowsItsNormalImageAndGreyText) {
+  auto window = BuildWindow(L"install.xml", true);
+  ASSERT_NE(window, nullptr);
+  window->FindAs<CTabLayoutUI>(L"tab.install")->SelectItem(1);
+  window->Layout();
+  const std::vector<uint32_t> pixels = window->Paint();
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 670 + x]; };
+
+  // The enabled "btn.install.path" shows the same normal cell: their left edges look alike.
+  const UiRect small = window->Find(L"btn.install.small")->GetPos();
+  const UiRect path = window->Find(L"btn.install.path")->GetPos();
+  ASSERT_EQ(small.Width(), path.Width());
+  ASSERT_EQ(small.Height(), path.Height());
+  for (int y = 0; y < small.Height(); ++y) {
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(at(small.left + x, small.top + y), at(path.left + x, path.top + y)) << x << "," << y;
+    }
+  }
+  // Its caption is drawn in the window's disabled-text colour.
+  int grey = 0;
+  for (int y = small.top; y < small.bottom; ++y) {
+    for (int x = small.left; x < small.right; ++x) grey += at(x, y) == 0xFFA7A6AAu;
+  }
+  EXPECT_GT(grey, 0);
+}
+
 TEST_F(Geometry, AgreementBoxShowsItsFirstLineWithANarrowScrollBar) {
   auto window = BuildWindow(L"install.xml", true);
   ASSERT_NE(window, nullptr);

@@ -1,0 +1,495 @@
+// The kit's Win32 host under Wine: modal loops, window lifetime, running code on the UI thread,
+// centring, layered composition, the edit field and the GDI text renderer.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/core/builder.h"
+#include "kit/core/canvas.h"
+#include "kit/core/controls.h"
+#include "kit/core/resources.h"
+#include "kit/win32/gdi_text_renderer.h"
+#include "kit/win32/paint_manager_ui.h"
+#include "kit/win32/tooltip.h"
+#include "kit/win32/window_wnd.h"
+
+namespace DuiLib {
+namespace {
+
+bool HaveDisplay() { return GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 0; }
+
+#define REQUIRE_DISPLAY() \
+  if (!HaveDisplay()) GTEST_SKIP() << "windows need a display (scripts/test.sh runs Xvfb)"
+
+// Pumps this thread's messages until `done` holds or 10 s have passed.
+bool PumpUntil(const std::function<bool()>& done) {
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  MSG msg;
+  while (!done()) {
+    if (GetTickCount64() > deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return done();
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return true;
+}
+
+// What a test window leaves behind once it and its object are gone.
+struct Trace {
+  bool finalMessage = false;
+  bool deleted = false;
+  std::vector<std::wstring> notes;
+};
+
+// A kit window: optional layout, records notifications, may delete itself at the end.
+class TestWindow : public CWindowWnd, public INotifyUI {
+ public:
+  explicit TestWindow(Trace* trace, std::wstring layout = L"", bool ownsItself = true)
+      : trace_(trace), layout_(std::move(layout)), ownsItself_(ownsItself) {}
+  ~TestWindow() override {
+    if (trace_) trace_->deleted = true;
+  }
+
+  LPCTSTR GetWindowClassName() const override { return L"KitHostTestWindow"; }
+  UINT GetClassStyle() const override { return CS_DBLCLKS; }
+
+  // Runs before the kit's handling; return true to stop there with `result`.
+  std::function<bool(UINT, WPARAM, LPARAM, LRESULT&)> onMessage;
+  CPaintManagerUI m_pm;
+
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = 0;
+    if (onMessage && onMessage(uMsg, wParam, lParam, result)) return result;
+    if (uMsg == WM_CREATE) {
+      m_pm.Init(m_hWnd);
+      if (!layout_.empty()) {
+        CDialogBuilder builder;
+        m_pm.AttachDialog(builder.Create(layout_, nullptr, nullptr, &m_pm, nullptr));
+      }
+      m_pm.AddNotifier(this);
+      return 0;
+    }
+    if (uMsg == WM_NCCALCSIZE) return 0;  // frameless: client area = window
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  }
+  void OnFinalMessage(HWND) override {
+    if (trace_) trace_->finalMessage = true;
+    if (ownsItself_) delete this;
+  }
+  void Notify(TNotifyUI& msg) override {
+    if (trace_) trace_->notes.push_back(msg.sType);
+  }
+
+ private:
+  Trace* trace_;
+  std::wstring layout_;
+  bool ownsItself_;
+};
+
+bool Noted(const Trace& t, const std::wstring& type) {
+  for (const std::wstring& n : t.notes)
+    if (n == type) return true;
+  return false;
+}
+
+class ModalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_DISPLAY();
+    owner = new TestWindow(&ownerTrace);
+    ASSERT_TRUE(owner->Create(nullptr, L"owner", WS_POPUP | WS_VISIBLE, 0, 100, 100, 300, 200));
+  }
+  void TearDown() override {
+    if (owner && IsWindow(owner->GetHWND())) DestroyWindow(owner->GetHWND());
+  }
+  // A popup owned by the owner, deleting itself at the end; `onMessage` sees its messages.
+  TestWindow* Popup(Trace* trace, std::function<bool(TestWindow*, UINT, WPARAM, LPARAM, LRESULT&)> onMessage = {}) {
+    auto* popup = new TestWindow(trace);
+    if (onMessage)
+      popup->onMessage = [popup, onMessage](UINT m, WPARAM w, LPARAM l, LRESULT& r) { return onMessage(popup, m, w, l, r); };
+    EXPECT_TRUE(popup->Create(owner->GetHWND(), L"popup", WS_POPUP, 0, 0, 0, 100, 50));
+    return popup;
+  }
+
+  Trace ownerTrace;
+  TestWindow* owner = nullptr;
+};
+
+constexpr UINT kProbe = WM_APP + 7;
+
+TEST_F(ModalTest, ResultIsTheCodeOfTheClosingMessageAndTheOwnerIsDisabledMeanwhile) {
+  Trace trace;
+  BOOL ownerEnabledInLoop = TRUE;
+  TestWindow* popup = Popup(&trace, [&](TestWindow* self, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m == kProbe) {
+      ownerEnabledInLoop = IsWindowEnabled(owner->GetHWND());
+      self->Close(7);
+    }
+    return false;
+  });
+  PostMessageW(popup->GetHWND(), kProbe, 0, 0);
+  EXPECT_EQ(7u, popup->ShowModal());  // the popup object is deleted by now
+  EXPECT_FALSE(ownerEnabledInLoop);
+  EXPECT_TRUE(IsWindowEnabled(owner->GetHWND()));
+  EXPECT_TRUE(trace.finalMessage);
+  EXPECT_TRUE(trace.deleted);
+}
+
+TEST_F(ModalTest, TheLastCloseMessageTakenCounts) {
+  Trace trace;
+  TestWindow* popup = Popup(&trace, [](TestWindow* self, UINT m, WPARAM w, LPARAM, LRESULT&) {
+    if (m == WM_CLOSE && w == 3) {
+      self->Close(5);  // refuse the first close, ask again with another code
+      return true;
+    }
+    return false;
+  });
+  popup->Close(3);
+  EXPECT_EQ(5u, popup->ShowModal());
+  EXPECT_TRUE(trace.deleted);
+}
+
+TEST_F(ModalTest, AWindowDestroyedWithoutCloseGivesZero) {
+  Trace trace;
+  TestWindow* popup = Popup(&trace, [](TestWindow* self, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m == kProbe) DestroyWindow(self->GetHWND());
+    return false;
+  });
+  PostMessageW(popup->GetHWND(), kProbe, 0, 0);
+  EXPECT_EQ(0u, popup->ShowModal());
+  EXPECT_TRUE(trace.deleted);
+  EXPECT_TRUE(IsWindowEnabled(owner->GetHWND()));
+}
+
+TEST_F(ModalTest, QuitEndsTheLoopAndIsPostedAgain) {
+  Trace trace;
+  TestWindow* popup = Popup(&trace, [](TestWindow*, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m == kProbe) PostQuitMessage(42);
+    return false;
+  });
+  HWND hwnd = popup->GetHWND();
+  PostMessageW(hwnd, kProbe, 0, 0);
+  EXPECT_EQ(0u, popup->ShowModal());
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_TRUE(IsWindowEnabled(owner->GetHWND()));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(42u, msg.wParam);
+  DestroyWindow(hwnd);
+  EXPECT_TRUE(trace.deleted);
+}
+
+TEST_F(ModalTest, APopupOnAnotherThreadDisablesTheOwnerUntilItCloses) {
+  // As the installer's failure popup: created and run by a worker, owned by the UI thread's window.
+  std::atomic<bool> done{false};
+  std::atomic<UINT> result{99};
+  Trace trace;
+  HWND ownerHwnd = owner->GetHWND();
+  std::thread worker([&] {
+    auto* popup = new TestWindow(&trace);
+    popup->onMessage = [popup](UINT m, WPARAM, LPARAM, LRESULT&) {
+      if (m == kProbe) popup->Close(1);
+      return false;
+    };
+    if (popup->Create(ownerHwnd, L"popup", WS_POPUP, 0, 0, 0, 100, 50)) {
+      PostMessageW(popup->GetHWND(), kProbe, 0, 0);
+      result = popup->ShowModal();
+    }
+    done = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(1u, result.load());
+  EXPECT_TRUE(trace.deleted);
+  EXPECT_TRUE(IsWindowEnabled(ownerHwnd));
+}
+
+TEST(WindowWnd, CreateRegistersTheClassOnceAndDestroyEndsWithTheFinalMessage) {
+  REQUIRE_DISPLAY();
+  Trace a, b;
+  TestWindow* first = new TestWindow(&a);
+  TestWindow* second = new TestWindow(&b);
+  ASSERT_TRUE(first->Create(nullptr, L"a", WS_POPUP, 0, 0, 0, 10, 10));
+  ASSERT_TRUE(second->Create(nullptr, L"b", WS_POPUP, 0, 0, 0, 10, 10));  // already registered: fine
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  ASSERT_TRUE(GetClassInfoExW(CPaintManagerUI::GetInstance(), L"KitHostTestWindow", &wc));
+  EXPECT_EQ(static_cast<UINT>(CS_DBLCLKS), wc.style);
+  EXPECT_EQ(nullptr, wc.hbrBackground);
+  EXPECT_EQ(nullptr, wc.hIcon);
+  EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), wc.hCursor);
+  DestroyWindow(first->GetHWND());
+  DestroyWindow(second->GetHWND());
+  EXPECT_TRUE(a.finalMessage && a.deleted);
+  EXPECT_TRUE(b.finalMessage && b.deleted);
+}
+
+TEST(WindowWnd, AnExceptionInHandleMessageDoesNotCrossTheWindowProcedure) {
+  REQUIRE_DISPLAY();
+  TestWindow window(nullptr, L"", false);
+  window.onMessage = [](UINT m, WPARAM, LPARAM, LRESULT&) -> bool {
+    if (m == kProbe) throw std::runtime_error("boom");
+    return false;
+  };
+  ASSERT_TRUE(window.Create(nullptr, L"x", WS_POPUP, 0, 0, 0, 10, 10));
+  SendMessageW(window.GetHWND(), kProbe, 0, 0);  // survives
+  EXPECT_TRUE(IsWindow(window.GetHWND()));
+  DestroyWindow(window.GetHWND());
+}
+
+TEST(WindowWnd, ASuperclassKeepsTheBaseBehaviour) {
+  REQUIRE_DISPLAY();
+  struct Edit : CWindowWnd {
+    LPCTSTR GetWindowClassName() const override { return L"KitHostTestEdit"; }
+    LPCTSTR GetSuperClassName() const override { return L"EDIT"; }
+    void OnFinalMessage(HWND) override { finalMessage = true; }
+    bool finalMessage = false;
+  } edit;
+  ASSERT_TRUE(edit.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 100, 20));
+  SendMessageW(edit.GetHWND(), EM_LIMITTEXT, 3, 0);
+  EXPECT_EQ(3, SendMessageW(edit.GetHWND(), EM_GETLIMITTEXT, 0, 0));
+  DestroyWindow(edit.GetHWND());
+  EXPECT_TRUE(edit.finalMessage);
+}
+
+RECT WorkArea(HWND hwnd) {
+  MONITORINFO mi = {};
+  mi.cbSize = sizeof(mi);
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
+  return mi.rcWork;
+}
+
+TEST(WindowWnd, CenterWindowStaysInsideTheWorkArea) {
+  REQUIRE_DISPLAY();
+  TestWindow window(nullptr, L"", false);
+  ASSERT_TRUE(window.Create(nullptr, L"c", WS_POPUP, 0, 0, 0, 200, 100));
+  const RECT work = WorkArea(window.GetHWND());
+  window.CenterWindow();
+  RECT r;
+  GetWindowRect(window.GetHWND(), &r);
+  EXPECT_EQ((work.left + work.right) / 2 - 100, r.left);
+  EXPECT_EQ((work.top + work.bottom) / 2 - 50, r.top);
+
+  // Owned by a window at the work area's bottom-right corner: pushed back inside.
+  TestWindow corner(nullptr, L"", false);
+  ASSERT_TRUE(corner.Create(nullptr, L"o", WS_POPUP | WS_VISIBLE, 0, work.right - 50, work.bottom - 40, 60, 50));
+  TestWindow owned(nullptr, L"", false);
+  ASSERT_TRUE(owned.Create(corner.GetHWND(), L"p", WS_POPUP, 0, 0, 0, 200, 100));
+  owned.CenterWindow();
+  GetWindowRect(owned.GetHWND(), &r);
+  EXPECT_EQ(work.right - 200, r.left);
+  EXPECT_EQ(work.bottom - 100, r.top);
+
+  DestroyWindow(owned.GetHWND());
+  DestroyWindow(corner.GetHWND());
+  DestroyWindow(window.GetHWND());
+}
+
+class UiWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { REQUIRE_DISPLAY(); }
+  void TearDown() override {
+    if (window && IsWindow(window->GetHWND())) DestroyWindow(window->GetHWND());
+  }
+  void Open(const std::wstring& layout, DWORD style = WS_POPUP) {
+    window = new TestWindow(&trace, layout);
+    ASSERT_TRUE(window->Create(nullptr, L"ui", style, 0, 10, 10, 0, 0));
+  }
+  Trace trace;
+  TestWindow* window = nullptr;
+};
+
+TEST_F(UiWindowTest, RunOnUiThreadRunsInOrderOnTheWindowsThread) {
+  Open(L"");
+  const DWORD uiThread = GetCurrentThreadId();
+  std::vector<int> order;
+  bool allOnUiThread = true;
+  std::atomic<bool> done{false};
+  std::string thrown;
+  std::thread worker([&] {
+    for (int i = 0; i < 50; ++i) {
+      window->m_pm.RunOnUiThread([&, i] {
+        order.push_back(i);  // no lock: only the UI thread touches it
+        allOnUiThread = allOnUiThread && GetCurrentThreadId() == uiThread;
+      });
+    }
+    try {
+      window->m_pm.RunOnUiThread([] { throw std::runtime_error("from the UI thread"); });
+    } catch (const std::runtime_error& e) {
+      thrown = e.what();
+    }
+    done = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+  worker.join();
+  ASSERT_EQ(50u, order.size());
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(i, order[i]);
+  EXPECT_TRUE(allOnUiThread);
+  EXPECT_EQ("from the UI thread", thrown);
+
+  bool inline_ = false;
+  window->m_pm.RunOnUiThread([&] { inline_ = true; });  // on the UI thread: at once
+  EXPECT_TRUE(inline_);
+}
+
+TEST_F(UiWindowTest, TheLayoutSizesTheWindowAndTheFirstVisiblePaintRaisesWindowInit) {
+  Open(L"<Window size=\"160,90\"><VerticalLayout bkcolor=\"#FF336699\"/></Window>");
+  RECT r;
+  GetClientRect(window->GetHWND(), &r);
+  EXPECT_EQ(160, r.right);
+  EXPECT_EQ(90, r.bottom);
+  UpdateWindow(window->GetHWND());  // hidden: nothing is painted
+  EXPECT_FALSE(Noted(trace, L"windowinit"));
+  ShowWindow(window->GetHWND(), SW_SHOWNA);
+  UpdateWindow(window->GetHWND());
+  EXPECT_TRUE(Noted(trace, L"windowinit"));
+}
+
+TEST_F(UiWindowTest, ALayeredWindowIsComposedWithPerPixelAlpha) {
+  Open(L"<Window size=\"120,80\" bktrans=\"true\"><VerticalLayout bkcolor=\"#80FF0000\"/></Window>");
+  EXPECT_TRUE(window->m_pm.IsLayered());
+  EXPECT_FALSE(Noted(trace, L"windowinit"));
+  ShowWindow(window->GetHWND(), SW_SHOWNA);
+  ASSERT_TRUE(PumpUntil([&] { return Noted(trace, L"windowinit"); }));
+  EXPECT_TRUE(GetWindowLongW(window->GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  RECT r;
+  GetWindowRect(window->GetHWND(), &r);
+  EXPECT_EQ(120, r.right - r.left);
+  EXPECT_EQ(80, r.bottom - r.top);
+}
+
+TEST_F(UiWindowTest, TheEditFieldFollowsTheFocusedEdit) {
+  Open(L"<Window size=\"200,60\"><VerticalLayout><Edit name=\"e\" text=\"abc\" height=\"30\" maxchar=\"8\"/>"
+       L"<Button name=\"b\" height=\"30\"/></VerticalLayout></Window>",
+       WS_POPUP | WS_VISIBLE);
+  HWND hwnd = window->GetHWND();
+  UpdateWindow(hwnd);
+  auto* edit = static_cast<CEditUI*>(window->m_pm.FindControl(L"e"));
+  ASSERT_NE(nullptr, edit);
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  HWND field = FindWindowExW(hwnd, nullptr, L"EDIT", nullptr);
+  ASSERT_NE(nullptr, field);
+  EXPECT_TRUE(IsWindowVisible(field));
+  EXPECT_EQ(8, SendMessageW(field, EM_GETLIMITTEXT, 0, 0));
+  DWORD start = 1, end = 0;
+  SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(0u, start);
+  EXPECT_EQ(3u, end);
+
+  SetWindowTextW(field, L"C:\\x");
+  EXPECT_EQ(L"C:\\x", edit->GetText());
+  EXPECT_TRUE(Noted(trace, L"textchanged"));
+  SendMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(Noted(trace, L"return"));
+
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 45));  // the button takes the focus
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 45));
+  EXPECT_FALSE(IsWindowVisible(field));
+}
+
+TEST(GdiTextRenderer, ChineseFaceAndNonZeroMetrics) {
+  const std::wstring& face = KitFontFace();
+  EXPECT_FALSE(face.empty());
+  CGdiTextRenderer r;
+  const FontSpec font{L"微软雅黑", 12};
+  FontMetrics m = r.GetMetrics(font);
+  EXPECT_GT(m.ascent, 0);
+  EXPECT_GT(m.descent, 0);
+  EXPECT_GE(m.Height(), 12);
+  EXPECT_GT(m.aveCharWidth, 0);
+  int cjk = r.MeasureRun(font, L"安装", 2);
+  EXPECT_GE(cjk, 16);
+  EXPECT_GT(r.MeasureRun(font, L"abc", 3), 0);
+  FontSpec bold = font;
+  bold.bold = true;
+  EXPECT_GE(r.MeasureRun(bold, L"WWW", 3), r.MeasureRun(font, L"WWW", 3));
+  EXPECT_NE(r.GetFont(font), r.GetFont(bold));
+  EXPECT_EQ(r.GetFont(font), r.GetFont(font));
+}
+
+TEST(GdiTextRenderer, DrawsGreyCoverageInTheGivenColourOnATransparentCanvas) {
+  CGdiTextRenderer r;
+  const FontSpec font{L"微软雅黑", 16};
+  std::vector<uint32_t> px(80 * 30, 0);
+  CCanvas canvas(px.data(), 80, 30, 80);
+  r.DrawRun(canvas, font, L"安装", 2, 2, 2, 0xFF0000FF);
+  int inked = 0;
+  bool onlyBlue = true;
+  for (uint32_t p : px) {
+    if (!p) continue;
+    ++inked;
+    onlyBlue = onlyBlue && ((p >> 16) & 0xFF) == 0 && ((p >> 8) & 0xFF) == 0 && (p & 0xFF) == (p >> 24);
+  }
+  EXPECT_GT(inked, 20);
+  EXPECT_TRUE(onlyBlue);  // premultiplied blue: coverage became alpha, no colour fringes
+
+  // Clipped: nothing outside the clip.
+  std::fill(px.begin(), px.end(), 0);
+  canvas.PushClip({0, 0, 10, 30});
+  r.DrawRun(canvas, font, L"安装", 2, 2, 2, 0xFF0000FF);
+  canvas.PopClip();
+  for (int y = 0; y < 30; ++y)
+    for (int x = 10; x < 80; ++x) EXPECT_EQ(0u, px[y * 80 + x]);
+}
+
+TEST(Tooltip, LineBreakMarkers) {
+  EXPECT_EQ(L"a\r\nb", TooltipText(L"a<n>b"));
+  EXPECT_EQ(L"\r\n\r\n<n", TooltipText(L"<n><n><n"));
+  EXPECT_EQ(L"plain", TooltipText(L"plain"));
+}
+
+TEST(ResourceSettings, InstancePathAndFileReadsThroughTheHost) {
+  CResourceManager::Reset();
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring folder = CPaintManagerUI::GetInstancePath();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(L'\\', folder.back());
+  EXPECT_EQ(0, std::wstring(exe).compare(0, folder.size(), folder));
+  EXPECT_EQ(std::wstring::npos, std::wstring(exe).find(L'\\', folder.size()));
+  EXPECT_EQ(GetModuleHandleW(nullptr), CPaintManagerUI::GetResourceDll());
+
+  // A layout file under a Chinese folder name is read with the wide file API.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring dir = std::wstring(temp) + L"澜岫穿透";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  std::wstring file = dir + L"\\layout.xml";
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  DWORD written = 0;
+  WriteFile(h, "<Window/>", 9, &written, nullptr);
+  CloseHandle(h);
+  CPaintManagerUI::SetResourcePath(dir);
+  EXPECT_EQ(dir + L"\\", CPaintManagerUI::GetResourcePath());
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(CResourceManager::LoadLayoutFile(L"layout.xml", bytes));
+  EXPECT_EQ(9u, bytes.size());
+  EXPECT_FALSE(CResourceManager::LoadLayoutFile(L"missing.xml", bytes));
+  CPaintManagerUI::SetLang(L"en");
+  EXPECT_EQ(L"en", CPaintManagerUI::GetLang());
+  EXPECT_EQ(L"", CPaintManagerUI::GetResourceZip());
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(dir.c_str());
+  CResourceManager::Reset();
+}
+
+}  // namespace
+}  // namespace DuiLib

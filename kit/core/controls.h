@@ -206,6 +206,10 @@ class CProgressUI : public CLabelUI {
   CImageAttr foreImage_;
 };
 
+// The scroll position a wheel turn leads to: three lines a notch (120), proportionally for finer
+// wheels, kept within the int range.
+int WheelTarget(int pos, int wheelDelta, int lineSize);
+
 // A vertical scroll bar owned by a container: optional arrow buttons, a track and a thumb.
 class CScrollBarUI : public CControlUI {
  public:

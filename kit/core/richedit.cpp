@@ -10,7 +10,6 @@ namespace DuiLib {
 
 namespace {
 
-constexpr int kWheelLines = 3;
 
 const FontSpec& FallbackFont() {
   static const FontSpec font;
@@ -215,7 +214,7 @@ bool CRichEditUI::DoEvent(TEventUI& event) {
       return true;
     case UiEventKind::Wheel: {
       const int before = scrollY_;
-      SetScrollPos(scrollY_ - event.wheelDelta / 120 * kWheelLines * LineHeight());
+      SetScrollPos(WheelTarget(scrollY_, event.wheelDelta, LineHeight()));
       return scrollY_ != before || ContentHeight() > GetTextRect().Height();
     }
     case UiEventKind::KeyDown:

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 
 #include "kit/core/canvas.h"
 #include "kit/core/controls.h"
@@ -9,9 +10,13 @@ namespace DuiLib {
 namespace {
 
 constexpr int kMinThumb = 16;
-constexpr int kWheelLines = 3;
 
 }  // namespace
+
+int WheelTarget(int pos, int wheelDelta, int lineSize) {
+  const long long target = pos - static_cast<long long>(wheelDelta) * 3 * lineSize / 120;
+  return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, target)));
+}
 
 CScrollBarUI::CScrollBarUI() { fixed_.cx = 16; }
 
@@ -138,7 +143,7 @@ bool CScrollBarUI::DoEvent(TEventUI& event) {
       return true;
     case UiEventKind::Wheel:
       if (range_ <= 0) return false;
-      SetScrollPos(scrollPos_ - event.wheelDelta / 120 * kWheelLines * line_);
+      SetScrollPos(WheelTarget(scrollPos_, event.wheelDelta, line_));
       return true;
     default:
       return false;

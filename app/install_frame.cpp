@@ -1,8 +1,6 @@
 // CInstallFrameWnd: window messages, creation and the preparation report.
 #include "app/install_frame.h"
 
-#include <windowsx.h>
-
 #include <cstring>
 #include <memory>
 
@@ -90,7 +88,7 @@ LRESULT CInstallFrameWnd::OnCreate() {
 }
 
 LRESULT CInstallFrameWnd::OnNcHitTest(LPARAM lParam) {
-  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   ScreenToClient(GetHWND(), &pt);
   RECT client;
   GetClientRect(GetHWND(), &client);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 
+#include "kit/core/builder.h"
+#include "kit/core/controls.h"
 #include "kit/win32/paint_manager_ui.h"
 #include "kit/win32/window_wnd.h"
 

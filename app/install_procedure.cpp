@@ -51,7 +51,7 @@ const EditionNames& NamesFor(InstallMode mode) { return mode == Client ? kClient
 // Unregisters the type library of an earlier installation of the program, if it has one.
 void UnregisterOldTypeLibrary(const std::wstring& program) {
   ITypeLib* library = nullptr;
-  if (FAILED(LoadTypeLibEx(program.c_str(), REGKIND_NONE, &library)) || !library) return;
+  if (FAILED(LoadTypeLibEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return;
   TLIBATTR* attributes = nullptr;
   if (SUCCEEDED(library->GetLibAttr(&attributes)) && attributes) {
     UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
@@ -63,8 +63,8 @@ void UnregisterOldTypeLibrary(const std::wstring& program) {
 
 void RegisterTypeLibrary(const std::wstring& program) {
   ITypeLib* library = nullptr;
-  if (FAILED(LoadTypeLib(program.c_str(), &library)) || !library) return;
-  RegisterTypeLib(library, program.c_str(), nullptr);
+  if (FAILED(LoadTypeLib(const_cast<LPOLESTR>(program.c_str()), &library)) || !library) return;
+  RegisterTypeLib(library, const_cast<LPOLESTR>(program.c_str()), nullptr);
   library->Release();
 }
 

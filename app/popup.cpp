@@ -1,7 +1,5 @@
 #include "app/popup.h"
 
-#include <windowsx.h>
-
 #include <string>
 
 #include "app/install_frame.h"
@@ -51,7 +49,7 @@ LRESULT PopUpMsgWnd::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled) {
 }
 
 LRESULT PopUpMsgWnd::OnNcHitTest(LPARAM lParam) {
-  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   ScreenToClient(GetHWND(), &pt);
   RECT client;
   GetClientRect(GetHWND(), &client);

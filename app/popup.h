@@ -3,6 +3,8 @@
 // question. The installer shows it when the product's files cannot be put in place.
 #include <windows.h>
 
+#include "kit/core/builder.h"
+#include "kit/core/controls.h"
 #include "kit/win32/paint_manager_ui.h"
 #include "kit/win32/window_wnd.h"
 

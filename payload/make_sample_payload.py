@@ -72,7 +72,9 @@ MaxSizeKB=4096
 }
 
 # Filler files: name, size in KiB in the sample variant, and the kind of binary it stands for.
-# Kinds set the mix of content (see PROFILES).
+# Kinds set the mix of content (see PROFILES). No filler may bear the name of a library that
+# Wine's own system libraries load (ucrtbase.dll, zlib1.dll): a program started in the
+# installation folder would pick up the filler and fail to start.
 FILLER = [
     ("quor_client_lib.dll", 1300, "code"),
     ("quor_client_VokraGUI.dll", 952, "code"),
@@ -96,7 +98,7 @@ FILLER = [
     ("concrt140.dll", 160, "code"),
     ("concrt140d.dll", 380, "debug"),
     ("vccorlib140.dll", 168, "code"),
-    ("ucrtbase.dll", 500, "code"),
+    ("vcamp140.dll", 500, "code"),
     ("ucrtbased.dll", 900, "debug"),
     ("msvcr120.dll", 480, "code"),
     ("msvcp120.dll", 224, "code"),
@@ -127,7 +129,7 @@ FILLER = [
     ("libpng16.dll", 104, "code"),
     ("jpeg62.dll", 120, "code"),
     ("turbojpeg.dll", 324, "code"),
-    ("zlib1.dll", 44, "code"),
+    ("quor_zip.dll", 44, "code"),
     ("libwebp.dll", 192, "code"),
     ("quor_media.dll", 380, "code"),
     ("quor_capture.dll", 260, "code"),

@@ -20,16 +20,16 @@ struct Outcome {
   bool ownerEnabled = false;
 };
 
-void __cdecl SecondCall(void* param) {
+unsigned __stdcall SecondCall(void* param) {
   auto* outcome = static_cast<Outcome*>(param);
   while (!FindWindowW(L"VELDGUIFoundation", nullptr)) Sleep(20);
   outcome->second = outcome->frame->ShowFailurePopup();
+  return 0;
 }
 
 void __cdecl ShowPopup(void* param) {
   auto* outcome = static_cast<Outcome*>(param);
-  HANDLE second = reinterpret_cast<HANDLE>(_beginthreadex(
-      nullptr, 0, [](void* p) -> unsigned { SecondCall(p); return 0; }, outcome, 0, nullptr));
+  HANDLE second = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SecondCall, outcome, 0, nullptr));
   outcome->result = outcome->frame->ShowFailurePopup();
   WaitForSingleObject(second, 5000);
   CloseHandle(second);

@@ -109,6 +109,8 @@ void CContainerUI::SetManager(CPaintManagerCore* manager, CControlUI* parent) {
 
 void CContainerUI::SetPos(const UiRect& pos) {
   CControlUI::SetPos(pos);
+  // Each pass decides again whether the bar is needed.
+  if (vscroll_) vscroll_->SetShown(false);
   LayoutChildren(InnerRect());
 }
 
@@ -132,7 +134,6 @@ void CContainerUI::UpdateScrollBar(int range, int page) {
 }
 
 void CContainerUI::LayoutChildren(const UiRect& inner) {
-  if (vscroll_) vscroll_->SetShown(false);
   for (auto& item : items_) {
     if (!item->IsVisible()) continue;
     const UiRect& pad = item->GetPadding();
@@ -192,8 +193,13 @@ CControlUI* CContainerUI::FindControlAt(UiPoint pt) {
   return mouseEnabled_ ? this : nullptr;
 }
 
+bool CContainerUI::DoEvent(TEventUI& event) {
+  // The wheel over any part of a scrolling container moves its bar.
+  if (event.kind == UiEventKind::Wheel && ScrollBarShown()) return vscroll_->DoEvent(event);
+  return CControlUI::DoEvent(event);
+}
+
 void CHorizontalLayoutUI::LayoutChildren(const UiRect& inner) {
-  if (vscroll_) vscroll_->SetShown(false);
   const UiSize available{inner.Width(), inner.Height()};
   std::vector<int> extent(items_.size(), 0);
   int fixedSum = 0, stretch = 0;
@@ -241,9 +247,8 @@ void CVerticalLayoutUI::LayoutChildren(const UiRect& innerArea) {
   measure(inner, extent, fixedSum, stretch);
   int scrollY = 0;
   if (vscroll_) {
-    const bool overflow = fixedSum > InsetRect().Height();
-    vscroll_->SetShown(overflow);
-    if (overflow) {
+    if (fixedSum > inner.Height()) {
+      vscroll_->SetShown(true);
       inner = InnerRect();
       measure(inner, extent, fixedSum, stretch);
       UpdateScrollBar(fixedSum - inner.Height(), inner.Height());
@@ -318,7 +323,6 @@ void CTabLayoutUI::SetAttribute(const std::wstring& name, const std::wstring& va
 }
 
 void CTabLayoutUI::LayoutChildren(const UiRect& inner) {
-  if (vscroll_) vscroll_->SetShown(false);
   CControlUI* page = GetItemAt(current_);
   if (!page || !page->IsVisible()) return;
   const UiRect& pad = page->GetPadding();

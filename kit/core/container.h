@@ -41,6 +41,7 @@ class CContainerUI : public CControlUI {
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void DoPaint(CCanvas& canvas, const UiRect& invalid) override;
   CControlUI* FindControlAt(UiPoint pt) override;
+  bool DoEvent(TEventUI& event) override;
 
  protected:
   // The item rectangle less the inset and less a visible vertical scroll bar.

@@ -248,7 +248,8 @@ void CPaintManagerCore::RequestLayout(const UiRect& dirty) {
   // A layout pass never changes what layout depends on; requests from inside it are echoes.
   if (inLayout_) return;
   updateNeeded_ = true;
-  Invalidate(dirty.IsEmpty() ? UiRect{0, 0, client_.cx, client_.cy} : dirty);
+  const UiRect area = dirty.IsEmpty() ? UiRect{0, 0, client_.cx, client_.cy} : dirty;
+  if (!area.IsEmpty()) Invalidate(area);
 }
 
 void CPaintManagerCore::NoteMoved(const UiRect& from, const UiRect& to) {

@@ -209,6 +209,29 @@ TEST(Layout, RichEditTextAreaLeavesTheScrollBarStrip) {
   EXPECT_EQ(RectText(re->GetTextRect()), "2,1,388,254");
 }
 
+TEST(Layout, VerticalLayoutShowsItsScrollBarOnlyWhenChildrenOverflow) {
+  TestWindow w;
+  BuildInto(w,
+            "<Window><HorizontalLayout><VerticalLayout name=\"fits\" vscrollbar=\"true\">"
+            "<Control height=\"50\"/></VerticalLayout>"
+            "<VerticalLayout name=\"long\" vscrollbar=\"true\"><Control name=\"c0\" height=\"50\"/>"
+            "<Control height=\"50\"/><Control height=\"50\"/></VerticalLayout></HorizontalLayout></Window>",
+            {200, 100});
+  auto* fits = static_cast<CContainerUI*>(w.FindControl(L"fits"));
+  auto* scrolling = static_cast<CContainerUI*>(w.FindControl(L"long"));
+  EXPECT_FALSE(fits->GetVerticalScrollBar()->IsVisible());
+  EXPECT_EQ(fits->GetItemAt(0)->GetPos().Width(), 100);
+  CScrollBarUI* bar = scrolling->GetVerticalScrollBar();
+  ASSERT_TRUE(bar->IsVisible());
+  EXPECT_EQ(RectText(bar->GetPos()), "184,0,200,100");
+  EXPECT_EQ(bar->GetScrollRange(), 50);
+  EXPECT_EQ(RectText(w.FindControl(L"c0")->GetPos()), "100,0,184,50");
+  w.OnMouseWheel({120, 20}, -120);  // over a child: the container's bar takes the wheel
+  w.UpdateLayout();
+  EXPECT_EQ(bar->GetScrollPos(), 24);  // three lines of the bar's 8-pixel line size
+  EXPECT_EQ(RectText(w.FindControl(L"c0")->GetPos()), "100,-24,184,26");
+}
+
 // ---- the shipped layouts -----------------------------------------------------------------
 
 std::string ReadSkinLayout(const std::string& name) {

@@ -403,9 +403,51 @@ TEST_F(UiWindowTest, TheEditFieldFollowsTheFocusedEdit) {
   EXPECT_FALSE(IsWindowVisible(field));
 }
 
+int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return 1;
+}
+
+MSG KeyDown(HWND hwnd, WPARAM key) {
+  MSG msg = {};
+  msg.hwnd = hwnd;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = key;
+  return msg;
+}
+
+TEST_F(UiWindowTest, KeysForTheFocusedControlGoToTheCoreAndEditFieldKeysPassOn) {
+  Open(L"<Window size=\"200,60\"><VerticalLayout><Button name=\"b\" height=\"30\"/>"
+       L"<Edit name=\"e\" height=\"30\"/></VerticalLayout></Window>",
+       WS_POPUP | WS_VISIBLE);
+  HWND hwnd = window->GetHWND();
+  UpdateWindow(hwnd);
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 45));  // focus the edit: its field appears
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 45));
+  HWND field = FindWindowExW(hwnd, nullptr, L"EDIT", nullptr);
+  ASSERT_NE(nullptr, field);
+  MSG forField = KeyDown(field, VK_SPACE);
+  EXPECT_FALSE(CPaintManagerUI::TranslateMessage(&forField));
+
+  window->m_pm.SetFocus(window->m_pm.FindControl(L"b"));
+  trace.notes.clear();
+  MSG space = KeyDown(hwnd, VK_SPACE);
+  EXPECT_TRUE(CPaintManagerUI::TranslateMessage(&space));
+  EXPECT_TRUE(Noted(trace, L"click"));
+}
+
 TEST(GdiTextRenderer, ChineseFaceAndNonZeroMetrics) {
+  // "微软雅黑" on Windows; under Wine a stand-in such as "WenQuanYi Micro Hei": installed either way.
   const std::wstring& face = KitFontFace();
-  EXPECT_FALSE(face.empty());
+  ASSERT_FALSE(face.empty());
+  LOGFONTW lf = {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+  int found = 0;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(screen, &lf, CountFace, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(found, 0) << "face not installed";
   CGdiTextRenderer r;
   const FontSpec font{L"微软雅黑", 12};
   FontMetrics m = r.GetMetrics(font);

@@ -1,0 +1,206 @@
+// ExtractPayload on the sample payload this program carries as its resource "ZIP" 104, and on a
+// resource library whose archive is cut short. Archive times are checked with
+// TZ=Asia/Shanghai (UTC+8), which the test registration sets.
+#include "sysops/payload.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+using namespace sysops_test;
+
+namespace {
+
+// What the central directory says about one entry, read here without the code under test.
+struct CentralRecord {
+  std::wstring name;
+  uint16_t dosDate;
+  uint16_t dosTime;
+  uint32_t size;
+};
+
+uint32_t Le(const unsigned char* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+std::vector<CentralRecord> ReadCentralDirectory(const unsigned char* data, size_t size) {
+  size_t end = size - 22;
+  while (end > 0 && Le(data + end, 4) != 0x06054b50) --end;
+  const uint32_t count = Le(data + end + 10, 2);
+  size_t pos = Le(data + end + 16, 4);
+  std::vector<CentralRecord> records;
+  for (uint32_t i = 0; i < count; ++i) {
+    const unsigned char* r = data + pos;
+    const uint32_t nameLength = Le(r + 28, 2);
+    CentralRecord record;
+    record.name = Utf8ToWide(std::string(reinterpret_cast<const char*>(r + 46), nameLength));
+    record.dosTime = static_cast<uint16_t>(Le(r + 12, 2));
+    record.dosDate = static_cast<uint16_t>(Le(r + 14, 2));
+    record.size = Le(r + 24, 4);
+    records.push_back(record);
+    pos += 46 + nameLength + Le(r + 30, 2) + Le(r + 32, 2);
+  }
+  return records;
+}
+
+std::vector<CentralRecord> SamplePayloadRecords() {
+  HRSRC info = FindResourceW(nullptr, MAKEINTRESOURCEW(104), L"ZIP");
+  const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, info)));
+  return ReadCentralDirectory(data, SizeofResource(nullptr, info));
+}
+
+// The entry's MS-DOS time read as local time in UTC+8, as UTC.
+uint64_t ExpectedTicks(const CentralRecord& r) {
+  SYSTEMTIME local{};
+  local.wYear = static_cast<WORD>(1980 + (r.dosDate >> 9));
+  local.wMonth = static_cast<WORD>((r.dosDate >> 5) & 0x0F);
+  local.wDay = static_cast<WORD>(r.dosDate & 0x1F);
+  local.wHour = static_cast<WORD>(r.dosTime >> 11);
+  local.wMinute = static_cast<WORD>((r.dosTime >> 5) & 0x3F);
+  local.wSecond = static_cast<WORD>((r.dosTime & 0x1F) * 2);
+  FILETIME ft;
+  SystemTimeToFileTime(&local, &ft);
+  return Ticks(ft) - 8ULL * 3600 * 10000000;
+}
+
+// Counts the lines the process writes to the debugger output, as a debugger would see them.
+class DebugOutputCounter {
+ public:
+  DebugOutputCounter() : handler_(AddVectoredExceptionHandler(1, &DebugOutputCounter::Handler)) { Reset(); }
+  ~DebugOutputCounter() { RemoveVectoredExceptionHandler(handler_); }
+  static void Reset() { ansi_ = wide_ = 0; }
+  // Wine raises the ANSI form, Windows 10 the wide one; one call raises at least one.
+  static int Count(const std::string&) { return ansi_ > wide_ ? ansi_ : wide_; }
+  static std::string Last() { return last_; }
+
+ private:
+  static LONG CALLBACK Handler(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD* r = info->ExceptionRecord;
+    if (r->ExceptionCode == DBG_PRINTEXCEPTION_C && r->NumberParameters >= 2) {
+      last_ = reinterpret_cast<const char*>(r->ExceptionInformation[1]);
+      if (last_ == "=== unzip err === \n") ++ansi_;
+    } else if (r->ExceptionCode == 0x4001000A /* DBG_PRINTEXCEPTION_WIDE_C */ && r->NumberParameters >= 2) {
+      if (std::wstring(reinterpret_cast<const wchar_t*>(r->ExceptionInformation[1])) == L"=== unzip err === \n") {
+        ++wide_;
+      }
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  PVOID handler_;
+  static inline int ansi_ = 0;
+  static inline int wide_ = 0;
+  static inline std::string last_;
+};
+
+int UnzipErrorLines() { return DebugOutputCounter::Count("=== unzip err === \n"); }
+
+class PayloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TIME_ZONE_INFORMATION zone;
+    GetTimeZoneInformation(&zone);
+    ASSERT_EQ(zone.Bias, -480) << "run with TZ=Asia/Shanghai";
+    records_ = SamplePayloadRecords();
+    ASSERT_EQ(records_.size(), 71u);
+    DebugOutputCounter::Reset();
+  }
+  std::vector<CentralRecord> records_;
+  DebugOutputCounter debugOutput_;
+};
+
+WIN32_FILE_ATTRIBUTE_DATA Info(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  info.dwFileAttributes = INVALID_FILE_ATTRIBUTES;
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info);
+  return info;
+}
+
+}  // namespace
+
+TEST_F(PayloadTest, AllEntriesLandWithTheArchiveAttributeAndTheirDosTime) {
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";  // missing, its parent exists
+  ASSERT_TRUE(ExtractPayload(target, nullptr));
+  EXPECT_EQ(UnzipErrorLines(), 0);
+  EXPECT_EQ(ListFolder(target).size(), 71u);
+  for (const CentralRecord& r : records_) {
+    const WIN32_FILE_ATTRIBUTE_DATA info = Info(target + L"\\" + r.name);
+    SCOPED_TRACE(WideToUtf8(r.name));
+    EXPECT_EQ(info.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(info.nFileSizeLow, r.size);
+    EXPECT_EQ(Ticks(info.ftCreationTime), ExpectedTicks(r));
+    EXPECT_EQ(Ticks(info.ftLastAccessTime), ExpectedTicks(r));
+    EXPECT_EQ(Ticks(info.ftLastWriteTime), ExpectedTicks(r));
+  }
+}
+
+TEST_F(PayloadTest, MissingParentFailsEachEntryButReportsTrue) {
+  const std::wstring target = FreshFolder() + L"\\missing\\QUOR-RDS";
+  EXPECT_TRUE(ExtractPayload(target, nullptr));
+  EXPECT_EQ(UnzipErrorLines(), 71) << "last debugger line: " << DebugOutputCounter::Last();
+  EXPECT_FALSE(Exists(target));
+}
+
+TEST_F(PayloadTest, ReplacesAnInstallationButNotTheFileOfARunningProgram) {
+  const std::wstring target = FreshFolder();
+  ASSERT_TRUE(ExtractPayload(target, nullptr));
+  const std::wstring config = target + L"\\quorClientTunnel.cfg";
+  const std::string shipped = ReadFileBytes(config);
+  WriteFileBytes(config, "edited by the user");
+
+  // The running program's file carries a time of its own, which a replaced file would lose.
+  const std::wstring program = target + L"\\quor_client.exe";
+  HANDLE file = CreateFileW(program.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const FILETIME mark = FileTimeFromUnix(1000000000);
+  SetFileTime(file, nullptr, nullptr, &mark);
+  CloseHandle(file);
+  // Wine's own system libraries import zlib1.dll and ucrtbase.dll, and the loader looks in the
+  // program's folder first, where the sample payload's stand-ins of those names would be taken.
+  DeleteFileW((target + L"\\zlib1.dll").c_str());
+  DeleteFileW((target + L"\\ucrtbase.dll").c_str());
+  StartedProgram running(program);
+  ASSERT_TRUE(running.started());
+  ASSERT_TRUE(WaitFor([&] { return Exists(program + L".log"); }));
+
+  DebugOutputCounter::Reset();
+  EXPECT_TRUE(ExtractPayload(target, nullptr));
+  EXPECT_EQ(UnzipErrorLines(), 1);
+  EXPECT_EQ(Ticks(Info(program).ftLastWriteTime), Ticks(mark));
+  EXPECT_TRUE(ReadFileBytes(config) == shipped);
+}
+
+TEST_F(PayloadTest, TrailingBackslashGivesTheSamePaths) {
+  const std::wstring root = FreshFolder();
+  ASSERT_TRUE(ExtractPayload(root + L"\\plain", nullptr));
+  ASSERT_TRUE(ExtractPayload(root + L"\\slashed\\", nullptr));
+  EXPECT_EQ(ListFolder(root), (std::vector<std::wstring>{L"plain", L"slashed"}));
+  EXPECT_EQ(ListFolder(root + L"\\plain"), ListFolder(root + L"\\slashed"));
+  EXPECT_EQ(UnzipErrorLines(), 0);
+}
+
+TEST_F(PayloadTest, MissingResourceGivesFalseAndWritesNothing) {
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  EXPECT_FALSE(ExtractPayload(target, GetModuleHandleW(L"kernel32.dll")));
+  EXPECT_FALSE(Exists(target));
+}
+
+TEST_F(PayloadTest, CorruptArchiveGivesFalseAndWritesNothing) {
+  HMODULE library = LoadLibraryExW(L"sysops_corrupt_payload.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(library, nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  EXPECT_FALSE(ExtractPayload(target, library));
+  EXPECT_FALSE(Exists(target));
+  EXPECT_EQ(UnzipErrorLines(), 0);
+  FreeLibrary(library);
+}
+
+TEST_F(PayloadTest, OverlongFolderIsRefused) {
+  const std::wstring target = L"C:\\" + std::wstring(257, L'x');
+  EXPECT_FALSE(ExtractPayload(target, nullptr));
+  EXPECT_FALSE(Exists(target));
+}

@@ -1,0 +1,306 @@
+// Registry values, shortcuts and the launch of the installed program under Wine.
+//
+// The desktop shortcut tests need the locale named by QUOR_TEST_LOCALE ("zh": ANSI code page 936,
+// "en": 1252); the test registration runs them once with each. The interactive-user launch uses a
+// test double of wdc.dll put into the prefix's system folder; a second copy lies beside this
+// program, where it must never be picked up.
+#include "sysops/registration.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+
+#include "test_support.h"
+
+using namespace sysops_test;
+
+namespace {
+
+std::wstring ShortcutTarget(const std::wstring& link, std::wstring* description = nullptr) {
+  CoInitialize(nullptr);
+  std::wstring target = L"<unreadable>";
+  IShellLinkW* shellLink = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&shellLink)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      wchar_t buffer[MAX_PATH] = {};
+      if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
+          SUCCEEDED(shellLink->GetPath(buffer, MAX_PATH, nullptr, 0))) {
+        target = buffer;
+        if (description && SUCCEEDED(shellLink->GetDescription(buffer, MAX_PATH))) *description = buffer;
+      }
+      file->Release();
+    }
+    shellLink->Release();
+  }
+  CoUninitialize();
+  return target;
+}
+
+struct RegValue {
+  LONG status;
+  DWORD type;
+  DWORD size;
+  std::wstring text;
+};
+
+RegValue ReadHklm(const std::wstring& key, const std::wstring& name) {
+  RegValue value{};
+  wchar_t buffer[512] = {};
+  value.size = sizeof buffer;
+  HKEY handle = nullptr;
+  value.status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle);
+  if (value.status != ERROR_SUCCESS) return value;
+  value.status = RegQueryValueExW(handle, name.c_str(), nullptr, &value.type, reinterpret_cast<BYTE*>(buffer),
+                                  &value.size);
+  RegCloseKey(handle);
+  value.text = buffer;
+  return value;
+}
+
+std::wstring OwnFolder() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  return path.substr(0, path.find_last_of(L'\\'));
+}
+
+}  // namespace
+
+TEST(WriteHklmString, CreatesAMissingKeyAndStoresTheTextWithItsNull) {
+  const std::wstring key = L"Software\\QuorSysopsTest\\Missing\\Key";
+  ASSERT_NE(ReadHklm(key, L"").status, ERROR_SUCCESS);
+  EXPECT_TRUE(WriteHklmString(key, L"Version", L"4.1.1"));
+  EXPECT_TRUE(WriteHklmString(key, L"", L"C:\\Program Files\\QUOR-RDS\\quor_server.exe"));
+  EXPECT_TRUE(WriteHklmString(key, L"DisplayName", L"澜岫穿透"));
+
+  RegValue v = ReadHklm(key, L"Version");
+  EXPECT_EQ(v.status, ERROR_SUCCESS);
+  EXPECT_EQ(v.type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(v.size, 12u);
+  EXPECT_EQ(v.text, L"4.1.1");
+  v = ReadHklm(key, L"");
+  EXPECT_EQ(v.text, L"C:\\Program Files\\QUOR-RDS\\quor_server.exe");
+  EXPECT_EQ(v.size, (v.text.size() + 1) * 2);
+  v = ReadHklm(key, L"DisplayName");
+  EXPECT_EQ(v.text, L"澜岫穿透");
+  EXPECT_EQ(v.size, 10u);
+}
+
+TEST(WriteHklmString, OverwritesAnExistingValue) {
+  const std::wstring key = L"Software\\QuorSysopsTest\\Existing";
+  ASSERT_TRUE(WriteHklmString(key, L"Path", L"C:\\old folder"));
+  ASSERT_TRUE(WriteHklmString(key, L"Path", L"D:\\new"));
+  EXPECT_EQ(ReadHklm(key, L"Path").text, L"D:\\new");
+  EXPECT_EQ(ReadHklm(key, L"Path").size, 14u);
+}
+
+TEST(CreateShortcut, SavesALinkThatReadsBackAndReplacesAnOldOne) {
+  const std::wstring folder = FreshFolder();
+  WriteFileBytes(folder + L"\\first.exe", "MZ");
+  WriteFileBytes(folder + L"\\second.exe", "MZ");
+  const std::wstring link = folder + L"\\卸载澜岫穿透客户端.lnk";  // UTF-16 all the way: any code page
+  EXPECT_TRUE(CreateShortcut(folder + L"\\first.exe", link));
+  EXPECT_EQ(ShortcutTarget(link), folder + L"\\first.exe");
+  EXPECT_TRUE(CreateShortcut(folder + L"\\second.exe", link));
+  EXPECT_EQ(ShortcutTarget(link), folder + L"\\second.exe");
+  EXPECT_EQ(ListFolder(folder).size(), 3u);
+}
+
+TEST(CreateShortcut, MissingFolderIsFalseAndLeavesNoFile) {
+  const std::wstring folder = FreshFolder();
+  EXPECT_FALSE(CreateShortcut(L"C:\\windows\\notepad.exe", folder + L"\\missing\\x.lnk"));
+  EXPECT_TRUE(ListFolder(folder).empty());
+}
+
+TEST(CreateShortcut, LeavesTheThreadsComStateAsItWas) {
+  const std::wstring folder = FreshFolder();
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  EXPECT_TRUE(CreateShortcut(L"C:\\windows\\notepad.exe", folder + L"\\n.lnk"));
+  CoUninitialize();
+  // Balanced: after this test's one leave the thread is out of COM again.
+  EXPECT_EQ(CoInitialize(nullptr), S_OK);
+  CoUninitialize();
+  // A multithreaded thread cannot enter the apartment the shell link needs: false, no file.
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  EXPECT_FALSE(CreateShortcut(L"C:\\windows\\notepad.exe", folder + L"\\m.lnk"));
+  CoUninitialize();
+  EXPECT_EQ(ListFolder(folder), std::vector<std::wstring>{L"n.lnk"});
+}
+
+// ---- The desktop shortcut, per locale ----
+
+namespace {
+
+class DesktopShortcut : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* locale = std::getenv("QUOR_TEST_LOCALE");
+    if (!locale) GTEST_SKIP() << "runs with QUOR_TEST_LOCALE=zh or en";
+    chinese_ = std::string(locale) == "zh";
+    ASSERT_EQ(GetACP(), chinese_ ? 936u : 1252u) << "the locale did not take effect";
+    // A desktop of the test's own: the prefix's Desktop is a link to the Linux home folder.
+    // Wine's shell rewrites "Shell Folders" from "User Shell Folders", so both name it.
+    desktop_ = FreshFolder();
+    ASSERT_EQ(SetShellFolder(desktop_), ERROR_SUCCESS);
+    target_ = desktop_ + L"\\quor_server.exe";
+  }
+
+  static LONG SetShellFolder(const std::wstring& folder) {
+    for (const wchar_t* keyName : {L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                                   L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"}) {
+      HKEY key = nullptr;
+      LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+      if (rc != ERROR_SUCCESS) return rc;
+      rc = RegSetValueExW(key, L"Desktop", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                          static_cast<DWORD>((folder.size() + 1) * 2));
+      RegCloseKey(key);
+      if (rc != ERROR_SUCCESS) return rc;
+    }
+    return ERROR_SUCCESS;
+  }
+
+  bool chinese_ = false;
+  std::wstring desktop_, target_;
+};
+
+}  // namespace
+
+TEST_F(DesktopShortcut, NamedByInstallModeWhereTheCodePageHasTheName) {
+  struct Case {
+    InstallMode mode;
+    const wchar_t* name;
+  };
+  for (const Case& c : {Case{Client, L"澜岫穿透客户端.lnk"}, Case{Server, L"澜岫穿透服务端.lnk"},
+                        Case{Unset, L"澜岫穿透服务端.lnk"}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    for (const std::wstring& name : ListFolder(desktop_)) DeleteFileW((desktop_ + L"\\" + name).c_str());
+    CreateDesktopShortcut(target_, c.mode);
+    if (!chinese_) {
+      EXPECT_TRUE(ListFolder(desktop_).empty());
+      continue;
+    }
+    EXPECT_EQ(ListFolder(desktop_), std::vector<std::wstring>{c.name});
+    std::wstring description;
+    EXPECT_EQ(ShortcutTarget(desktop_ + L"\\" + c.name, &description), target_);
+    EXPECT_EQ(description, L"澜岫穿透");
+  }
+}
+
+TEST_F(DesktopShortcut, CreateShortcutKeepsChineseNamesInEveryCodePage) {
+  EXPECT_TRUE(CreateShortcut(target_, desktop_ + L"\\澜岫穿透客户端.lnk"));
+  EXPECT_EQ(ShortcutTarget(desktop_ + L"\\澜岫穿透客户端.lnk"), target_);
+}
+
+TEST_F(DesktopShortcut, ReplacesAnExistingShortcut) {
+  if (!chinese_) GTEST_SKIP() << "no desktop shortcut in this code page";
+  CreateDesktopShortcut(desktop_ + L"\\old.exe", Client);
+  CreateDesktopShortcut(target_, Client);
+  EXPECT_EQ(ShortcutTarget(desktop_ + L"\\澜岫穿透客户端.lnk"), target_);
+}
+
+TEST_F(DesktopShortcut, UnreadableDesktopMakesNone) {
+  ASSERT_EQ(SetShellFolder(std::wstring(300, L'x')), ERROR_SUCCESS);  // longer than 255 characters
+  CreateDesktopShortcut(target_, Client);
+  ASSERT_EQ(SetShellFolder(desktop_), ERROR_SUCCESS);
+  EXPECT_TRUE(ListFolder(desktop_).empty());
+}
+
+// ---- Launch ----
+
+namespace {
+
+class Launch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A program path with blanks, as under "Program Files".
+    folder_ = FreshFolder() + L"\\Program Files";
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    folder_ += L"\\QUOR-RDS";
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    program_ = folder_ + L"\\quor_server.exe";
+    ASSERT_TRUE(CopyFileW(FromUnixPath(QUOR_STUB_SERVER_EXE).c_str(), program_.c_str(), FALSE));
+    wdcLog_ = folder_ + L"\\wdc-calls.log";
+    SetEnvironmentVariableW(L"QUOR_WDC_LOG", wdcLog_.c_str());
+    ASSERT_TRUE(Exists(OwnFolder() + L"\\wdc.dll")) << "the planted wdc.dll is missing";
+    ASSERT_TRUE(ProcessIdsNamed(L"quor_server.exe").empty());
+  }
+
+  void TearDown() override {
+    for (DWORD id : ProcessIdsNamed(L"quor_server.exe")) {
+      HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+      if (!p) continue;
+      TerminateProcess(p, 1);
+      WaitForSingleObject(p, 5000);
+      CloseHandle(p);
+    }
+    if (!systemDouble_.empty()) DeleteFileW(systemDouble_.c_str());
+  }
+
+  // The double of wdc.dll in the system folder, answering `result`.
+  void InstallSystemDouble(const wchar_t* result) {
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    systemDouble_ = std::wstring(system) + L"\\wdc.dll";
+    ASSERT_TRUE(CopyFileW((OwnFolder() + L"\\wdc.dll").c_str(), systemDouble_.c_str(), FALSE));
+    SetEnvironmentVariableW(L"QUOR_WDC_RESULT", result);
+  }
+
+  std::string StubLog() const { return ReadFileBytes(program_ + L".log"); }
+  std::string ExpectedStart() const { return "args=-i cwd=" + WideToUtf8(folder_) + "\r\n"; }
+
+  std::wstring folder_, program_, wdcLog_, systemDouble_;
+};
+
+}  // namespace
+
+TEST_F(Launch, WithoutWdcTheShellStartsTheProgramWithDashIInItsFolder) {
+  EXPECT_TRUE(LaunchAsInteractiveUser(program_, folder_));
+  ASSERT_TRUE(WaitFor([&] { return StubLog() != "<missing>"; }));
+  EXPECT_EQ(StubLog(), ExpectedStart());
+  EXPECT_FALSE(Exists(wdcLog_)) << "the wdc.dll beside the program was loaded";
+}
+
+TEST_F(Launch, InteractiveUserStartGetsTheQuotedProgramPath) {
+  InstallSystemDouble(L"0");
+  EXPECT_TRUE(LaunchAsInteractiveUser(program_, folder_));
+  EXPECT_EQ(ReadFileBytes(wdcLog_), "cmd=\"" + WideToUtf8(program_) + "\" -i|cwd=" + WideToUtf8(folder_) + "|n=0\n");
+  // The shell would have created the process before returning.
+  EXPECT_TRUE(ProcessIdsNamed(L"quor_server.exe").empty());
+  EXPECT_FALSE(Exists(program_ + L".log"));
+}
+
+TEST_F(Launch, FailedInteractiveUserStartFallsBackToTheShell) {
+  InstallSystemDouble(L"1");
+  EXPECT_TRUE(LaunchAsInteractiveUser(program_, folder_));
+  EXPECT_EQ(ReadFileBytes(wdcLog_), "cmd=\"" + WideToUtf8(program_) + "\" -i|cwd=" + WideToUtf8(folder_) + "|n=0\n");
+  ASSERT_TRUE(WaitFor([&] { return StubLog() != "<missing>"; }));
+  EXPECT_EQ(StubLog(), ExpectedStart());
+}
+
+TEST_F(Launch, OverlongCommandLineFallsBackToTheShell) {
+  InstallSystemDouble(L"0");
+  // A 255-character program path: quoted and with " -i" the command line has 260 characters.
+  std::wstring deep = folder_;
+  while (deep.size() + 21 < 249) {
+    deep += L"\\" + std::wstring(20, L'd');
+    CreateDirectoryW(deep.c_str(), nullptr);
+  }
+  deep += L"\\" + std::wstring(249 - deep.size() - 1, L'e');
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  const std::wstring program = deep + L"\\q.exe";
+  ASSERT_EQ(program.size(), 255u);
+  ASSERT_TRUE(CopyFileW(program_.c_str(), program.c_str(), FALSE));
+  EXPECT_TRUE(LaunchAsInteractiveUser(program, deep));
+  EXPECT_FALSE(Exists(wdcLog_));
+  EXPECT_TRUE(WaitFor([&] { return Exists(program + L".log"); }));
+  for (DWORD id : ProcessIdsNamed(L"q.exe")) {
+    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    TerminateProcess(p, 1);
+    WaitForSingleObject(p, 5000);
+    CloseHandle(p);
+  }
+}

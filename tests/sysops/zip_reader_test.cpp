@@ -1,0 +1,423 @@
+// The zip reader on archives crafted here: names, attributes, times, folders, bad data, and the
+// names that must never be written. The archive times are checked with TZ=Asia/Shanghai (UTC+8,
+// no daylight saving), which the test registration sets.
+#include "sysops/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+using namespace sysops_test;
+
+namespace {
+
+// The MS-DOS time every crafted entry carries, 2021-06-15 10:20:30 local, as UTC.
+constexpr int64_t kDosTimeAsUnixUtc = 1623723630;  // 2021-06-15 02:20:30 UTC
+
+class Archive {
+ public:
+  explicit Archive(std::string bytes) : bytes_(std::move(bytes)) {
+    handle_ = OpenArchiveFromMemory(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+  }
+  ~Archive() {
+    if (handle_) CloseArchive(handle_);
+  }
+  ZipArchive* get() const { return handle_; }
+
+  ArchiveEntry Entry(int32_t index) const {
+    ArchiveEntry entry;
+    EXPECT_EQ(GetArchiveEntry(handle_, index, &entry), kZipOk);
+    return entry;
+  }
+  // Extracts entry `index` under its own name, as the payload extraction does.
+  ZipResult Extract(int32_t index) const {
+    ArchiveEntry entry;
+    GetArchiveEntry(handle_, index, &entry);
+    return ExtractArchiveEntry(handle_, index, entry.name);
+  }
+
+ private:
+  std::string bytes_;
+  ZipArchive* handle_ = nullptr;
+};
+
+ZipSpec File(const std::string& name, const std::string& data = "content") {
+  ZipSpec spec;
+  spec.name = name;
+  spec.data = data;
+  return spec;
+}
+
+ZipSpec Folder(const std::string& name) {
+  ZipSpec spec;
+  spec.name = name;
+  spec.data = "";
+  spec.deflate = false;
+  spec.externalAttributes = 0x10;
+  return spec;
+}
+
+WIN32_FILE_ATTRIBUTE_DATA FileInfo(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  EXPECT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) << WideToUtf8(path);
+  return info;
+}
+
+}  // namespace
+
+TEST(ZipReaderOpen, RefusesWhatIsNoArchive) {
+  const std::string good = BuildZip({File("a.txt")});
+  const std::string garbage = "PK\x03\x04 this is not really an archive";
+  EXPECT_EQ(OpenArchiveFromMemory(nullptr, 0), nullptr);
+  EXPECT_EQ(OpenArchiveFromMemory(garbage.data(), static_cast<uint32_t>(garbage.size())), nullptr);
+  EXPECT_EQ(OpenArchiveFromMemory(good.data(), static_cast<uint32_t>(good.size() / 2)), nullptr);
+  // A central directory that promises more entries than it holds.
+  std::string lying = good;
+  lying[lying.size() - 12] = 5;
+  lying[lying.size() - 14] = 5;
+  EXPECT_EQ(OpenArchiveFromMemory(lying.data(), static_cast<uint32_t>(lying.size())), nullptr);
+}
+
+TEST(ZipReaderOpen, CountsEntriesAndRefusesOtherIndexes) {
+  Archive archive(BuildZip({File("a.txt"), File("b.txt"), File("c.txt")}));
+  ASSERT_NE(archive.get(), nullptr);
+  const ArchiveEntry count = archive.Entry(-1);
+  EXPECT_EQ(count.index, 3);
+  EXPECT_TRUE(count.name.empty());
+  EXPECT_EQ(count.attributes, 0u);
+  EXPECT_EQ(Ticks(count.writeTime), 0u);
+
+  ArchiveEntry entry;
+  entry.name = L"left over";
+  EXPECT_NE(GetArchiveEntry(archive.get(), 3, &entry), kZipOk);
+  EXPECT_TRUE(entry.name.empty()) << "a failed request must not leave a name to extract under";
+  EXPECT_NE(GetArchiveEntry(archive.get(), -2, &entry), kZipOk);
+  EXPECT_EQ(archive.Entry(1).name, L"b.txt");
+  EXPECT_EQ(archive.Entry(1).index, 1);
+}
+
+TEST(ZipReaderOpen, BaseFolderStartsAsTheCurrentFolder) {
+  const std::wstring folder = FreshFolder();
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+  {
+    Archive archive(BuildZip({File("here.txt")}));
+    EXPECT_EQ(archive.Extract(0), kZipOk);
+  }
+  SetCurrentDirectoryW(L"C:\\");
+  EXPECT_EQ(ReadFileBytes(folder + L"\\here.txt"), "content");
+}
+
+struct NameCase {
+  const char* stored;
+  const wchar_t* name;
+};
+
+class ZipReaderNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ZipReaderNames, AppliesTheRulesUntilNoneApplies) {
+  Archive archive(BuildZip({File(GetParam().stored)}));
+  ASSERT_NE(archive.get(), nullptr);
+  EXPECT_EQ(archive.Entry(0).name, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZipReaderNames, ::testing::Values(
+    NameCase{"plain.dll", L"plain.dll"},
+    NameCase{"C:\\dir\\a.txt", L"dir\\a.txt"},
+    NameCase{"\\a.txt", L"a.txt"},
+    NameCase{"//a.txt", L"a.txt"},
+    NameCase{"x\\..\\y.txt", L"y.txt"},
+    NameCase{"a/../b/../c.txt", L"c.txt"},
+    NameCase{"a\\../b.txt", L"b.txt"},
+    NameCase{"a/..\\b.txt", L"b.txt"},
+    NameCase{"C:/x/../\\y.txt", L"y.txt"},
+    NameCase{"a:b", L"b"},
+    NameCase{"..\\..\\evil.dll", L"evil.dll"},
+    NameCase{"\\\\server\\share\\..\\evil.dll", L"evil.dll"},
+    NameCase{"..\\evil.dll", L"..\\evil.dll"},   // no rule applies: refused at extraction
+    NameCase{"C:\\..\\x.dll", L"..\\x.dll"}));
+
+TEST(ZipReaderNames, DecodesWithTheAnsiCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "needs the Western code page";
+  Archive archive(BuildZip({File("caf\xe9.txt")}));
+  EXPECT_EQ(archive.Entry(0).name, L"caf\u00e9.txt");
+}
+
+TEST(ZipReaderNames, SafeNameRules) {
+  for (const wchar_t* name : {L"a.txt", L"dir\\b.txt", L"dir/sub/", L"..data", L"a..b", L"CONFIG.SYS", L"com10",
+                              L"LPT", L"dir\\\\x.txt"}) {
+    EXPECT_TRUE(IsSafeEntryName(name)) << WideToUtf8(name);
+  }
+  for (const wchar_t* name : {L"", L"..", L"..\\evil.dll", L"../evil.dll", L"a\\..\\..\\b", L"C:evil.dll",
+                              L"readme.txt:stream", L"CON", L"con.txt", L"Nul", L"COM1", L"lpt9.log",
+                              L"dir\\AUX\\x.txt", L"CON .txt", L"CONIN$", L"x.", L"x ", L"dir./y.txt",
+                              L".\\x.txt", L"com\u00b9"}) {
+    EXPECT_FALSE(IsSafeEntryName(name)) << WideToUtf8(name);
+  }
+}
+
+class ZipReaderUnsafeNames : public ::testing::TestWithParam<const char*> {};
+
+// Whatever the rules leave, an entry that would leave the base folder, write a stream or open a
+// device is not written, and the entries around it still are.
+TEST_P(ZipReaderUnsafeNames, AreEntryFailuresAndWriteNothing) {
+  const std::wstring outer = FreshFolder();
+  const std::wstring base = outer + L"\\base\\inner";
+  CreateDirectoryW((outer + L"\\base").c_str(), nullptr);
+  Archive archive(BuildZip({File("before.txt"), File(GetParam(), "evil"), File("after.txt")}));
+  ASSERT_NE(archive.get(), nullptr);
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+
+  EXPECT_EQ(archive.Extract(0), kZipOk);
+  EXPECT_NE(archive.Extract(1), kZipOk);
+  EXPECT_EQ(archive.Extract(2), kZipOk);
+
+  EXPECT_EQ(ListFolder(base), (std::vector<std::wstring>{L"after.txt", L"before.txt"}));
+  EXPECT_EQ(ListFolder(outer + L"\\base"), std::vector<std::wstring>{L"inner"});
+  EXPECT_EQ(ListFolder(outer), std::vector<std::wstring>{L"base"});
+  EXPECT_FALSE(Exists(L"C:\\evil.dll"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZipReaderUnsafeNames, ::testing::Values(
+    "..\\evil.dll", "../evil.dll", "..\\..", "sub\\..\\..\\evil.dll", "C:\\..\\evil.dll", "a/../../evil.dll",
+    "before.txt:stream", "dir/a:b", "CON", "con.txt", "NUL", "COM1", "lpt1.log", "dir\\AUX\\x.txt",
+    "x.", "x ", "dir./y.txt", ".."));
+
+struct AttributeCase {
+  uint8_t host;
+  uint32_t external;
+  uint32_t attributes;
+};
+
+class ZipReaderAttributes : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(ZipReaderAttributes, FollowTheHost) {
+  ZipSpec spec = File("f.bin");
+  spec.host = GetParam().host;
+  spec.externalAttributes = GetParam().external;
+  Archive archive(BuildZip({spec}));
+  EXPECT_EQ(archive.Entry(0).attributes, GetParam().attributes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZipReaderAttributes, ::testing::Values(
+    AttributeCase{0, 0x20, 0x20}, AttributeCase{0, 0x21, 0x21}, AttributeCase{0, 0x27, 0x27},
+    AttributeCase{0, 0x10, 0x10}, AttributeCase{0, 0x80, 0x00}, AttributeCase{0, 0xFFFF0020, 0x20},
+    AttributeCase{7, 0x22, 0x22}, AttributeCase{11, 0x01, 0x01}, AttributeCase{14, 0x24, 0x24},
+    AttributeCase{3, 0x81A40000, 0x20},   // -rw-r--r--
+    AttributeCase{3, 0x81240000, 0x21},   // -r--r--r--
+    AttributeCase{3, 0x41ED0000, 0x30},   // drwxr-xr-x
+    AttributeCase{3, 0x81A40007, 0x20},   // DOS bits are not read for Unix
+    AttributeCase{19, 0x00000000, 0x21}));
+
+TEST(ZipReaderAttributes, LandOnTheWrittenFile) {
+  const std::wstring base = FreshFolder();
+  ZipSpec readOnlyHidden = File("rh.txt");
+  readOnlyHidden.externalAttributes = 0x23;
+  Archive archive(BuildZip({File("plain.txt"), readOnlyHidden}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  ASSERT_EQ(archive.Extract(0), kZipOk);
+  ASSERT_EQ(archive.Extract(1), kZipOk);
+  EXPECT_EQ(GetFileAttributesW((base + L"\\plain.txt").c_str()), 0x20u);
+  EXPECT_EQ(GetFileAttributesW((base + L"\\rh.txt").c_str()), 0x23u);
+}
+
+TEST(ZipReaderTimes, DosTimeIsLocalTimeAsUtcOnAllThree) {
+  TIME_ZONE_INFORMATION zone;
+  GetTimeZoneInformation(&zone);
+  ASSERT_EQ(zone.Bias, -480) << "run with TZ=Asia/Shanghai";
+  const std::wstring base = FreshFolder();
+  Archive archive(BuildZip({File("t.txt")}));
+  const ArchiveEntry entry = archive.Entry(0);
+  const uint64_t expected = Ticks(FileTimeFromUnix(kDosTimeAsUnixUtc));
+  EXPECT_EQ(Ticks(entry.writeTime), expected);
+  EXPECT_EQ(Ticks(entry.accessTime), expected);
+  EXPECT_EQ(Ticks(entry.creationTime), expected);
+
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  ASSERT_EQ(archive.Extract(0), kZipOk);
+  const WIN32_FILE_ATTRIBUTE_DATA info = FileInfo(base + L"\\t.txt");  // before any read
+  EXPECT_EQ(Ticks(info.ftLastWriteTime), expected);
+  EXPECT_EQ(Ticks(info.ftLastAccessTime), expected);
+  EXPECT_EQ(Ticks(info.ftCreationTime), expected);
+}
+
+TEST(ZipReaderTimes, ExtendedTimestampOverridesWhatItsFlagsName) {
+  const int32_t tw = 1500000000, ta = 1600000000, tc = 1400000000;
+  const uint64_t dos = Ticks(FileTimeFromUnix(kDosTimeAsUnixUtc));
+  ZipSpec all = File("all.txt");
+  all.localExtra = ExtendedTimestamp(7, {tw, ta, tc});
+  ZipSpec writeOnly = File("write.txt");
+  writeOnly.localExtra = ExtendedTimestamp(1, {tw});
+  ZipSpec writeAndCreation = File("wc.txt");
+  // Another block first: the reader must walk the extra field, not assume "UT" leads.
+  writeAndCreation.localExtra = std::string("\x99\x99\x02\x00xy", 6) + ExtendedTimestamp(5, {tw, tc});
+  ZipSpec cutShort = File("cut.txt");
+  cutShort.localExtra = ExtendedTimestamp(7, {tw});  // announces three times, holds one
+  Archive archive(BuildZip({all, writeOnly, writeAndCreation, cutShort}));
+
+  ArchiveEntry e = archive.Entry(0);
+  EXPECT_EQ(Ticks(e.writeTime), Ticks(FileTimeFromUnix(tw)));
+  EXPECT_EQ(Ticks(e.accessTime), Ticks(FileTimeFromUnix(ta)));
+  EXPECT_EQ(Ticks(e.creationTime), Ticks(FileTimeFromUnix(tc)));
+  e = archive.Entry(1);
+  EXPECT_EQ(Ticks(e.writeTime), Ticks(FileTimeFromUnix(tw)));
+  EXPECT_EQ(Ticks(e.accessTime), dos);
+  EXPECT_EQ(Ticks(e.creationTime), dos);
+  e = archive.Entry(2);
+  EXPECT_EQ(Ticks(e.writeTime), Ticks(FileTimeFromUnix(tw)));
+  EXPECT_EQ(Ticks(e.accessTime), dos);
+  EXPECT_EQ(Ticks(e.creationTime), Ticks(FileTimeFromUnix(tc)));
+  e = archive.Entry(3);
+  EXPECT_EQ(Ticks(e.writeTime), Ticks(FileTimeFromUnix(tw)));
+  EXPECT_EQ(Ticks(e.accessTime), dos);
+
+  const std::wstring base = FreshFolder();
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  ASSERT_EQ(archive.Extract(0), kZipOk);
+  const WIN32_FILE_ATTRIBUTE_DATA info = FileInfo(base + L"\\all.txt");
+  EXPECT_EQ(Ticks(info.ftLastWriteTime), Ticks(FileTimeFromUnix(tw)));
+  EXPECT_EQ(Ticks(info.ftLastAccessTime), Ticks(FileTimeFromUnix(ta)));
+  if (!RunningOnWine()) {
+    EXPECT_EQ(Ticks(info.ftCreationTime), Ticks(FileTimeFromUnix(tc)));
+  }
+}
+
+TEST(ZipReaderFolders, FolderEntriesCreateEachLevel) {
+  const std::wstring base = FreshFolder() + L"\\new";  // the base folder itself is made too
+  Archive archive(BuildZip({Folder("docs/"), Folder("a/b/c/"), File("a/b/c/deep.txt"), File("x\\y\\z.txt")}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(archive.Extract(i), kZipOk) << i;
+  EXPECT_TRUE(IsFolder(base + L"\\docs"));
+  EXPECT_TRUE(ListFolder(base + L"\\docs").empty());
+  EXPECT_TRUE(IsFolder(base + L"\\a\\b\\c"));
+  EXPECT_EQ(ReadFileBytes(base + L"\\a\\b\\c\\deep.txt"), "content");
+  EXPECT_EQ(ReadFileBytes(base + L"\\x\\y\\z.txt"), "content");
+}
+
+TEST(ZipReaderFolders, MissingParentOfTheBaseFailsFilesButNotFolders) {
+  const std::wstring base = FreshFolder() + L"\\missing\\base";
+  Archive archive(BuildZip({Folder("docs/"), File("a.txt")}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipOk);  // a folder that cannot be made is no entry failure
+  EXPECT_NE(archive.Extract(1), kZipOk);
+  EXPECT_FALSE(Exists(base));
+}
+
+TEST(ZipReaderFiles, EmptyEntriesGiveEmptyFiles) {
+  const std::wstring base = FreshFolder();
+  ZipSpec stored = File("stored.txt", "");
+  stored.deflate = false;
+  Archive archive(BuildZip({stored, File("deflated.txt", "")}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipOk);
+  EXPECT_EQ(archive.Extract(1), kZipOk);
+  EXPECT_EQ(ReadFileBytes(base + L"\\stored.txt"), "");
+  EXPECT_EQ(ReadFileBytes(base + L"\\deflated.txt"), "");
+}
+
+TEST(ZipReaderFiles, LargeEntriesRoundTripAndReplaceExistingFiles) {
+  const std::wstring base = FreshFolder();
+  std::string big;
+  for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) big += "line " + std::to_string(i * 7919 % 100003) + "\n";
+  ZipSpec stored = File("stored.bin", big.substr(0, 1500000));
+  stored.deflate = false;
+  WriteFileBytes(base + L"\\big.txt", "old content that is replaced");
+  Archive archive(BuildZip({File("big.txt", big), stored}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipOk);
+  EXPECT_EQ(archive.Extract(1), kZipOk);
+  EXPECT_TRUE(ReadFileBytes(base + L"\\big.txt") == big);
+  EXPECT_TRUE(ReadFileBytes(base + L"\\stored.bin") == big.substr(0, 1500000));
+}
+
+TEST(ZipReaderFiles, BadDataIsAnEntryFailure) {
+  const std::wstring base = FreshFolder();
+  ZipSpec badCrc = File("crc.txt", "the checksum of this text is wrong");
+  badCrc.corruptCrc = true;
+  ZipSpec cut = File("cut.txt", std::string(5000, 'x') + "tail");
+  cut.truncateData = true;
+  ZipSpec cutStored = File("cutstored.txt", std::string(5000, 'y'));
+  cutStored.deflate = false;
+  cutStored.truncateData = true;
+  Archive archive(BuildZip({badCrc, cut, cutStored, File("good.txt")}));
+  ASSERT_NE(archive.get(), nullptr);
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipChecksum);
+  EXPECT_NE(archive.Extract(1), kZipOk);
+  EXPECT_NE(archive.Extract(2), kZipOk);
+  EXPECT_EQ(archive.Extract(3), kZipOk);
+  EXPECT_EQ(ReadFileBytes(base + L"\\good.txt"), "content");
+}
+
+TEST(ZipReaderFiles, EncryptedEntriesAreRefusedBeforeTheFileIsTouched) {
+  const std::wstring base = FreshFolder();
+  WriteFileBytes(base + L"\\secret.txt", "installed");
+  ZipSpec encrypted = File("secret.txt", "garbage");
+  encrypted.flags = 1;
+  Archive archive(BuildZip({encrypted}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipNeedsPassword);
+  EXPECT_EQ(ReadFileBytes(base + L"\\secret.txt"), "installed");
+}
+
+TEST(ZipReaderFiles, ReadOnlyExistingFileStaysAsItWas) {
+  const std::wstring base = FreshFolder();
+  const std::wstring path = base + L"\\locked.dll";
+  WriteFileBytes(path, "installed");
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  if (!ReadOnlyIsEnforced(path)) GTEST_SKIP() << "read-only files are writable here (Wine as root)";
+  Archive archive(BuildZip({File("locked.dll", "new")}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipCreateFailed);
+  EXPECT_EQ(ReadFileBytes(path), "installed");
+}
+
+TEST(ZipReaderFiles, FileOpenElsewhereWithoutSharingStaysAsItWas) {
+  const std::wstring base = FreshFolder();
+  const std::wstring path = base + L"\\busy.dll";
+  WriteFileBytes(path, "installed");
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Archive archive(BuildZip({File("busy.dll", "new")}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipCreateFailed);
+  CloseHandle(held);
+  EXPECT_EQ(ReadFileBytes(path), "installed");
+}
+
+TEST(ZipReaderPaths, TrailingSeparatorOfTheBaseMakesNoDifference) {
+  const std::wstring root = FreshFolder();
+  for (const std::wstring& given : {root + L"\\one", root + L"\\two\\", root + L"\\three/"}) {
+    Archive archive(BuildZip({File("sub/f.txt")}));
+    ASSERT_EQ(SetExtractBaseFolder(archive.get(), given), kZipOk);
+    EXPECT_EQ(archive.Extract(0), kZipOk);
+  }
+  EXPECT_EQ(ListFolder(root), (std::vector<std::wstring>{L"one", L"three", L"two"}));
+  for (const wchar_t* folder : {L"\\one", L"\\two", L"\\three"}) {
+    EXPECT_EQ(ListFolder(root + folder), std::vector<std::wstring>{L"sub"});
+    EXPECT_EQ(ReadFileBytes(root + folder + L"\\sub\\f.txt"), "content");
+  }
+}
+
+TEST(ZipReaderPaths, TargetPathsStopAt259Characters) {
+  const std::wstring root = FreshFolder();
+  std::wstring base = root + L"\\";
+  base += std::wstring(200 - base.size(), L'b');
+  ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+  const size_t room = 259 - (base.size() + 1);  // what is left for the name after "base\"
+  const std::string fits(room, 'f');
+  const std::string tooLong(room + 1, 'g');
+  Archive archive(BuildZip({File(fits), File(tooLong), File(std::string(300, 'h'))}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipOk);
+  EXPECT_EQ(archive.Extract(1), kZipPathTooLong);
+  EXPECT_NE(archive.Extract(2), kZipOk);
+  EXPECT_EQ(ListFolder(base), std::vector<std::wstring>{std::wstring(room, L'f')});
+}
+
+TEST(ZipReaderPaths, BaseFoldersOver259CharactersAreRefused) {
+  Archive archive(BuildZip({File("a.txt")}));
+  EXPECT_EQ(SetExtractBaseFolder(archive.get(), L"C:\\" + std::wstring(255, L'x')), kZipOk);   // 259 with "\"
+  EXPECT_NE(SetExtractBaseFolder(archive.get(), L"C:\\" + std::wstring(256, L'x')), kZipOk);
+  EXPECT_NE(SetExtractBaseFolder(archive.get(), L"C:\\" + std::wstring(256, L'x') + L"\\"), kZipOk);
+  EXPECT_NE(SetExtractBaseFolder(nullptr, L"C:\\"), kZipOk);
+}

@@ -2,6 +2,7 @@
 
 #include "kit/core/canvas.h"
 #include "kit/core/paint_manager.h"
+#include "kit/core/text.h"
 #include "kit/core/values.h"
 
 namespace DuiLib {
@@ -249,6 +250,16 @@ bool CControlUI::DrawImage(CCanvas& canvas, const CImageAttr& image, const UiRec
     drawn = true;
   }
   return drawn;
+}
+
+ITextRenderer& CControlUI::Renderer() const {
+  static CStandInTextRenderer standIn;
+  return manager_ ? manager_->TextRenderer() : standIn;
+}
+
+const FontSpec& CControlUI::FontAt(int index) const {
+  static const FontSpec fallback;
+  return manager_ ? manager_->GetFont(index) : fallback;
 }
 
 void CControlUI::Notify(const std::wstring& type, uintptr_t wParam, intptr_t lParam) {

@@ -14,6 +14,7 @@ namespace DuiLib {
 class CCanvas;
 class CControlUI;
 class CPaintManagerCore;
+class ITextRenderer;
 
 // A notification: delivered synchronously to every listener of the window, in the order the
 // listeners were added.
@@ -164,6 +165,10 @@ class CControlUI {
   // the rectangle the item's dest is measured from. False when nothing could be drawn.
   bool DrawImage(CCanvas& canvas, const CImageAttr& image, const UiRect& control);
   bool DrawImage(CCanvas& canvas, const CImageAttr& image) { return DrawImage(canvas, image, pos_); }
+  // The window's text renderer and fonts; a control not yet in a window measures with the
+  // stand-in metrics and the default font spec.
+  ITextRenderer& Renderer() const;
+  const FontSpec& FontAt(int index) const;
   // Sends a notification with this control as sender (nobody hears it without a manager).
   void Notify(const std::wstring& type, uintptr_t wParam = 0, intptr_t lParam = 0);
   // Called when the visibility or enabled state changed, so subclasses can drop transient state.

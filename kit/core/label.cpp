@@ -11,17 +11,6 @@ namespace DuiLib {
 
 namespace {
 
-const FontSpec& FallbackFont() {
-  static const FontSpec font;
-  return font;
-}
-
-// Controls measured before they belong to a window use the stand-in metrics.
-ITextRenderer& RendererOf(CPaintManagerCore* manager) {
-  static CStandInTextRenderer standIn;
-  return manager ? manager->TextRenderer() : standIn;
-}
-
 // The words of `align`, tested in a fixed order; a later match overrides an earlier one.
 unsigned ApplyAlign(unsigned style, const std::wstring& value) {
   auto has = [&](const wchar_t* word) { return value.find(word) != std::wstring::npos; };
@@ -71,14 +60,12 @@ void CLabelUI::SetShowHtml(bool show) {
   Invalidate();
 }
 
-const FontSpec& CLabelUI::GetFontSpec() const {
-  return manager_ ? manager_->GetFont(font_) : FallbackFont();
-}
+const FontSpec& CLabelUI::GetFontSpec() const { return FontAt(font_); }
 
 UiSize CLabelUI::EstimateSize(UiSize) {
   UiSize size = fixed_;
   if (size.cy == 0) {
-    size.cy = RendererOf(manager_).GetMetrics(GetFontSpec()).Height() + ExtraHeight();
+    size.cy = Renderer().GetMetrics(GetFontSpec()).Height() + ExtraHeight();
   }
   return size;
 }
@@ -125,7 +112,7 @@ const std::vector<HtmlRun>& CLabelUI::HtmlRuns() const {
 HtmlStyle CLabelUI::MakeHtmlStyle(uint32_t color, int hoverLink) const {
   HtmlStyle s;
   CPaintManagerCore* m = manager_;
-  s.defaultFont = m ? m->GetDefaultFont() : FallbackFont();
+  s.defaultFont = FontAt(-1);
   s.fontAt = [m](int index) -> const FontSpec* {
     return m && index >= 0 && index < m->GetFontCount() ? &m->GetFont(index) : nullptr;
   };
@@ -144,7 +131,7 @@ HtmlStyle CLabelUI::MakeHtmlStyle(uint32_t color, int hoverLink) const {
 
 HtmlLayout CLabelUI::RenderText(CCanvas* canvas, unsigned style, int hoverLink) const {
   const UiRect rc = pos_.Deflate(textPadding_);
-  return LayoutHtmlText(RendererOf(manager_), HtmlRuns(), MakeHtmlStyle(ResolvedTextColor(), hoverLink),
+  return LayoutHtmlText(Renderer(), HtmlRuns(), MakeHtmlStyle(ResolvedTextColor(), hoverLink),
                         rc, style, canvas);
 }
 
@@ -156,7 +143,7 @@ void CLabelUI::PaintText(CCanvas& canvas) {
     RenderText(&canvas, style, -1);
     return;
   }
-  DrawPlainText(canvas, RendererOf(manager_), GetFontSpec(), text_, pos_.Deflate(textPadding_),
+  DrawPlainText(canvas, Renderer(), GetFontSpec(), text_, pos_.Deflate(textPadding_),
                 ResolvedTextColor(), style);
 }
 
@@ -187,11 +174,11 @@ UiSize CTextUI::EstimateSize(UiSize available) {
   if (!text_.empty()) {
     const unsigned style = textStyle_ & ~(kTextVCenter | kTextBottom);
     if (showHtml_) {
-      text = LayoutHtmlText(RendererOf(manager_), HtmlRuns(), MakeHtmlStyle(0xFF000000, -1),
+      text = LayoutHtmlText(Renderer(), HtmlRuns(), MakeHtmlStyle(0xFF000000, -1),
                             {0, 0, width, 9999}, style, nullptr)
                  .size;
     } else {
-      text = MeasureText(RendererOf(manager_), GetFontSpec(), text_, width, style);
+      text = MeasureText(Renderer(), GetFontSpec(), text_, width, style);
     }
   }
   UiSize size;
@@ -220,7 +207,7 @@ void CTextUI::PaintText(CCanvas& canvas) {
     UpdateLinks(RenderText(&canvas, style, enabled_ ? hoverLink_ : -1));
     return;
   }
-  DrawPlainText(canvas, RendererOf(manager_), GetFontSpec(), text_, pos_.Deflate(textPadding_),
+  DrawPlainText(canvas, Renderer(), GetFontSpec(), text_, pos_.Deflate(textPadding_),
                 ResolvedTextColor(), style);
 }
 

@@ -8,21 +8,6 @@
 
 namespace DuiLib {
 
-namespace {
-
-
-const FontSpec& FallbackFont() {
-  static const FontSpec font;
-  return font;
-}
-
-ITextRenderer& RendererOf(CPaintManagerCore* manager) {
-  static CStandInTextRenderer standIn;
-  return manager ? manager->TextRenderer() : standIn;
-}
-
-}  // namespace
-
 CRichEditUI::CRichEditUI() = default;
 
 void CRichEditUI::SetText(const std::wstring& text) {
@@ -38,18 +23,16 @@ void CRichEditUI::SetText(const std::wstring& text) {
   }
 }
 
-const FontSpec& CRichEditUI::GetFontSpec() const {
-  return manager_ ? manager_->GetFont(font_) : FallbackFont();
-}
+const FontSpec& CRichEditUI::GetFontSpec() const { return FontAt(font_); }
 
 int CRichEditUI::LineHeight() const {
-  return std::max(1, RendererOf(manager_).GetMetrics(GetFontSpec()).Height());
+  return std::max(1, Renderer().GetMetrics(GetFontSpec()).Height());
 }
 
 void CRichEditUI::Reflow() {
   const int width = GetTextRect().Width();
   if (!reflowNeeded_ && width == wrapWidth_) return;
-  lines_ = WrapText(RendererOf(manager_), GetFontSpec(), text_, width, true);
+  lines_ = WrapText(Renderer(), GetFontSpec(), text_, width, true);
   wrapWidth_ = width;
   reflowNeeded_ = false;
 }
@@ -131,7 +114,7 @@ void CRichEditUI::DoPaint(CCanvas& canvas, const UiRect& invalid) {
 
 void CRichEditUI::PaintLines(CCanvas& canvas, const UiRect& area) {
   if (lines_.empty()) return;
-  ITextRenderer& r = RendererOf(manager_);
+  ITextRenderer& r = Renderer();
   const FontSpec& font = GetFontSpec();
   const UiRect text = GetTextRect();
   const int lh = LineHeight();
@@ -170,7 +153,7 @@ size_t CRichEditUI::OffsetAt(UiPoint pt) const {
   if (pt.y - text.top + scrollY_ < 0) return 0;
   if (row >= GetLineCount()) return text_.size();
   const TextLine& line = lines_[row];
-  ITextRenderer& r = RendererOf(manager_);
+  ITextRenderer& r = Renderer();
   const FontSpec& font = GetFontSpec();
   const int x = pt.x - text.left;
   int prev = 0;

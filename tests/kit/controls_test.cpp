@@ -373,6 +373,45 @@ TEST_F(ControlsTest, SetTextRepaintsWithoutALayoutPass) {
   EXPECT_FALSE(window_.invalidated.empty());
 }
 
+TEST(Attributes, AlignWordsAreTestedInAFixedOrder) {
+  struct Case {
+    std::vector<const wchar_t*> aligns;  // applied one after the other
+    unsigned expected;
+  };
+  const unsigned kLine = kTextSingleLine;
+  const std::vector<Case> cases = {
+      {{}, kTextLeft | kTextVCenter | kLine},
+      {{L"center,middle"}, kTextCenter | kTextVCenter | kLine},
+      {{L"right"}, kTextRight | kTextVCenter | kLine},
+      {{L"left,right"}, kTextRight | kTextVCenter | kLine},  // "right" is tested after "left"
+      {{L"right,left"}, kTextRight | kTextVCenter | kLine},
+      {{L"bottom"}, kTextLeft | kTextBottom | kLine},
+      {{L"bottom", L"left"}, kTextLeft | kTextTop | kLine},   // "left" also clears bottom
+      {{L"top,middle"}, kTextLeft | kTextVCenter | kLine},
+      {{L"centre"}, kTextLeft | kTextVCenter | kLine},        // no known word
+  };
+  for (const Case& c : cases) {
+    CLabelUI label;
+    for (const wchar_t* a : c.aligns) label.SetAttribute(L"align", a);
+    EXPECT_EQ(label.GetTextStyle(), c.expected) << (c.aligns.empty() ? L"" : c.aligns.back());
+  }
+}
+
+TEST(Attributes, BooleansNeedALowerCaseTrue) {
+  for (const wchar_t* value : {L"True", L"TRUE", L"1", L"yes", L" true"}) {
+    CButtonUI button;
+    button.SetAttribute(L"enabled", value);
+    button.SetAttribute(L"handcursor", value);
+    EXPECT_FALSE(button.IsEnabled()) << value;
+    EXPECT_EQ(button.GetCursor({}), CursorKind::Arrow) << value;
+  }
+  CControlUI control;
+  control.SetAttribute(L"visible", L"True");
+  EXPECT_FALSE(control.IsVisible());
+  control.SetAttribute(L"visible", L"true");
+  EXPECT_TRUE(control.IsVisible());
+}
+
 TEST_F(ControlsTest, RichEditScrollsWithWheelAndBarAndCopiesTheSelection) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "line" + std::to_string(i % 10) + "\r\n";

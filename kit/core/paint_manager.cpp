@@ -101,8 +101,6 @@ void CPaintManagerCore::SetWindowAttribute(const std::wstring& name, const std::
     if (ParseIntList(value, pair, 2)) maxInfo_ = {pair[0], pair[1]};
   } else if (name == L"bktrans") {
     layered_ = ParseBool(value);
-  } else if (name == L"showdirty") {
-    showDirty_ = ParseBool(value);
   } else if (name == L"alpha") {
     alpha_ = static_cast<uint8_t>(std::max(0, std::min(255, ParseInt(value))));
   } else if (name == L"linkfontcolor") {

@@ -142,7 +142,7 @@ class CPaintManagerCore {
 
   UiSize initSize_, roundCorner_, minInfo_, maxInfo_;
   UiRect caption_, sizeBox_;
-  bool layered_ = false, showDirty_ = false;
+  bool layered_ = false;
   uint8_t alpha_ = 255;
   uint32_t defaultFontColor_ = 0xFF000000, disabledFontColor_ = 0xFFA7A6AA;
   uint32_t linkFontColor_ = 0xFF0000FF, linkHoverFontColor_ = 0xFFD3215F;

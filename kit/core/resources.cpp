@@ -14,7 +14,7 @@ bool ReadFileWithStream(const std::wstring& path, std::vector<uint8_t>& out) {
   std::ifstream file(WideToUtf8(path), std::ios::binary);
   if (!file) return false;
   out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad() && file.eof();
+  return !file.bad();
 }
 
 ResourcePlatform DefaultPlatform() { return {WideToUtf8, ReadFileWithStream}; }

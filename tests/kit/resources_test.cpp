@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -309,6 +310,22 @@ TEST(ZipArchive, ReadsFromTheCallersMemoryAndReopens) {
 
 TEST(WideToUtf8, EncodesEveryPlane) {
   EXPECT_EQ(WideToUtf8(L"a\u00e9\u4e2d\U0001F600"), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
+}
+
+// The platform's own file read, without a test hook: a loose layout file on disk is read whole.
+TEST(ResourcesDefaultPlatform, ReadsLooseFilesFromDisk) {
+  CResourceManager::Reset();
+  const std::string folder = ::testing::TempDir();
+  {
+    std::ofstream out(folder + "/loose.xml", std::ios::binary);
+    out << "<Window/>";
+  }
+  CResourceManager::SetResourcePath(std::wstring(folder.begin(), folder.end()) + L"/");
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(CResourceManager::LoadLayoutFile(L"loose.xml", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "<Window/>");
+  EXPECT_FALSE(CResourceManager::LoadLayoutFile(L"missing.xml", bytes));
+  CResourceManager::Reset();
 }
 
 }  // namespace

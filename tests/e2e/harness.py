@@ -142,11 +142,18 @@ class Window:
         self._xdo("mousemove", "--window", self.id, x, y)
 
     def drag(self, x, y, dx, dy):
-        self._xdo("mousemove", "--window", self.id, x, y)
+        """Press at client x, y, move by dx, dy in steps and release. Screen coordinates are used
+        for the moves, since the window itself may move under the pointer."""
+        left, top, _, _ = self.geometry()
+        sx, sy = left + x, top + y
+        self._xdo("mousemove", sx, sy)
+        time.sleep(0.2)
         self._xdo("mousedown", 1)
+        time.sleep(0.3)
         for i in range(1, 11):
-            self._xdo("mousemove", "--window", self.id, x + dx * i // 10, y + dy * i // 10)
-            time.sleep(0.02)
+            self._xdo("mousemove", sx + dx * i // 10, sy + dy * i // 10)
+            time.sleep(0.05)
+        time.sleep(0.3)
         self._xdo("mouseup", 1)
 
     def wheel(self, x, y, down=True, times=1):
@@ -169,11 +176,23 @@ class Window:
 
 
 def find_window(display, name=None, cls=None):
-    args = ["xdotool", "search", "--onlyvisible"]
-    args += ["--name", "^%s$" % name] if name else ["--class", cls]
-    out = subprocess.run(args, capture_output=True, text=True,
-                         env=dict(os.environ, DISPLAY=display.name)).stdout.split()
-    return Window(display, out[-1]) if out else None
+    """A visible window with exactly this title (compared here: xdotool's own name search does
+    not match non-ASCII titles), or of this class."""
+    env = dict(os.environ, DISPLAY=display.name)
+    args = ["xdotool", "search", "--onlyvisible"] + (["--class", cls] if cls else ["--name", ""])
+    for wid in reversed(subprocess.run(args, capture_output=True, text=True, env=env).stdout.split()):
+        if cls:
+            return Window(display, wid)
+        title = subprocess.run(["xdotool", "getwindowname", wid], capture_output=True, env=env).stdout
+        if title.decode("utf-8", "replace").rstrip("\n") == name:
+            return Window(display, wid)
+    return None
+
+
+def visible_windows(display):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True,
+                         text=True, env=dict(os.environ, DISPLAY=display.name)).stdout.split()
+    return [Window(display, wid) for wid in out]
 
 
 class Image:

@@ -27,12 +27,9 @@ class FailurePopup(InstallerTestCase):
         return self.popup
 
     def popup_window(self):
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^$"], capture_output=True,
-                             text=True, env=dict(os.environ, DISPLAY=self.display.name)).stdout.split()
-        for wid in out:
-            w = harness.Window(self.display, wid)
-            if w.geometry()[2:] == (330, 150):
-                return w
+        for window in harness.visible_windows(self.display):
+            if window.geometry()[2:] == (330, 150):
+                return window
         return None
 
     def outcome(self):

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "sysops/raii.h"
+#include "sysops/write_behind.h"
 
 namespace {
 
 constexpr size_t kMaxPath = 259;
-// Large output blocks keep the number of WriteFile calls (each a system call, and under Wine a
-// server round trip) small; inflate writes straight into this buffer.
-constexpr uLong kOutputBlock = 1024 * 1024;
+// Large output blocks keep the number of WriteFile calls small; inflate writes straight into
+// them while the writer thread writes the block before.
+constexpr DWORD kOutputBlock = 128 * 1024;
 constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT"
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 
@@ -129,15 +130,19 @@ std::wstring TargetPath(const std::wstring& base, const std::wstring& name) {
   return path;
 }
 
-// Creates the base folder (one level) and then each folder of `relative` up to its last
-// separator, level by level. Failures show up when the file is created.
-void CreateFolderLevels(const std::wstring& base, const std::wstring& relative) {
-  CreateDirectoryW(base.c_str(), nullptr);
+// The base folder (one level) and each folder of `relative` up to its last separator, in the
+// order they are to be created.
+std::vector<std::wstring> FolderLevels(const std::wstring& base, const std::wstring& relative) {
+  std::vector<std::wstring> levels{base};
   for (size_t i = 0; i < relative.size(); ++i) {
-    if (relative[i] == L'\\' && i > 0 && relative[i - 1] != L'\\') {
-      CreateDirectoryW((base + relative.substr(0, i)).c_str(), nullptr);
-    }
+    if (relative[i] == L'\\' && i > 0 && relative[i - 1] != L'\\') levels.push_back(base + relative.substr(0, i));
   }
+  return levels;
+}
+
+// Creates each missing level; a level that cannot be made shows up when the file is created.
+void CreateFolderLevels(const std::vector<std::wstring>& levels) {
+  for (const std::wstring& level : levels) CreateDirectoryW(level.c_str(), nullptr);
 }
 
 // ---- Entry records ----
@@ -221,7 +226,7 @@ struct ZipArchive {
   unzFile file = nullptr;
   std::vector<unz_file_pos> positions;  // central-directory place of each entry, by index
   std::wstring baseFolder;
-  std::unique_ptr<char[]> outputBlock;
+  std::unique_ptr<WriteBehind> writer;  // made at the first file entry
 
   ~ZipArchive() {
     if (file) unzClose(file);
@@ -263,20 +268,26 @@ bool ListEntries(ZipArchive* archive) {
   return archive->positions.size() == global.number_entry;
 }
 
-// Decompresses the open entry into `out` block by block; the entry stays open.
-ZipResult CopyEntryData(ZipArchive* archive, HANDLE out) {
-  if (!archive->outputBlock) archive->outputBlock.reset(new char[kOutputBlock]);
-  char* const block = archive->outputBlock.get();
-  for (;;) {
-    const int n = unzReadCurrentFile(archive->file, block, kOutputBlock);
-    if (n < 0) return n == UNZ_ERRNO ? kZipBadArchive : kZipDataError;
-    if (n == 0) return unzeof(archive->file) ? kZipOk : kZipDataError;
-    DWORD written = 0;
-    if (!WriteFile(out, block, static_cast<DWORD>(n), &written, nullptr) ||
-        written != static_cast<DWORD>(n)) {
-      return kZipWriteFailed;
-    }
+ZipResult FromWriterStatus(WriteBehind::Status status) {
+  switch (status) {
+    case WriteBehind::Status::kOk: return kZipOk;
+    case WriteBehind::Status::kCreateFailed: return kZipCreateFailed;
+    case WriteBehind::Status::kWriteFailed: return kZipWriteFailed;
   }
+  return kZipWriteFailed;
+}
+
+// Decompresses the open entry block by block into the writer's file; the entry stays open.
+// Stops as soon as the file could not be created or a block not written.
+ZipResult InflateInto(unzFile file, WriteBehind& writer) {
+  while (writer.status() == WriteBehind::Status::kOk) {
+    char* block = writer.NextBlock();
+    const int n = unzReadCurrentFile(file, block, writer.blockSize());
+    if (n < 0) return n == UNZ_ERRNO ? kZipBadArchive : kZipDataError;
+    if (n == 0) return unzeof(file) ? kZipOk : kZipDataError;
+    writer.Write(block, static_cast<DWORD>(n));
+  }
+  return kZipOk;  // the writer's status tells what went wrong
 }
 
 ZipResult WriteFileEntry(ZipArchive* archive, const unz_file_info& info, const std::wstring& relative,
@@ -286,20 +297,15 @@ ZipResult WriteFileEntry(ZipArchive* archive, const unz_file_info& info, const s
   ArchiveEntry record;
   FillRecord(info, LocalExtraField(archive->file), &record);
 
-  CreateFolderLevels(archive->baseFolder, relative);
-  const DWORD attributes = record.attributes ? record.attributes : FILE_ATTRIBUTE_NORMAL;
-  UniqueHandle out(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
-  if (!out) {
-    unzCloseCurrentFile(archive->file);
-    return kZipCreateFailed;
-  }
-  ZipResult result = CopyEntryData(archive, out.get());
-  const int closed = unzCloseCurrentFile(archive->file);
-  if (result == kZipOk && closed == UNZ_CRCERROR) result = kZipChecksum;
-  if (result == kZipOk) {
-    SetFileTime(out.get(), &record.creationTime, &record.accessTime, &record.writeTime);
-  }
-  return result;
+  if (!archive->writer) archive->writer = std::make_unique<WriteBehind>(kOutputBlock);
+  WriteBehind& writer = *archive->writer;
+  writer.Open(FolderLevels(archive->baseFolder, relative), target,
+              record.attributes ? record.attributes : FILE_ATTRIBUTE_NORMAL);
+  ZipResult result = InflateInto(archive->file, writer);
+  if (unzCloseCurrentFile(archive->file) == UNZ_CRCERROR && result == kZipOk) result = kZipChecksum;
+  const FILETIME times[3] = {record.creationTime, record.accessTime, record.writeTime};
+  const ZipResult written = FromWriterStatus(writer.Finish(result == kZipOk ? times : nullptr));
+  return written != kZipOk ? written : result;
 }
 
 }  // namespace
@@ -407,7 +413,7 @@ ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wst
   std::replace(relative.begin(), relative.end(), L'/', L'\\');
   if (AttributesFromEntry(info) & FILE_ATTRIBUTE_DIRECTORY) {
     // Every level, the last one included; a folder that cannot be made is not an entry failure.
-    CreateFolderLevels(archive->baseFolder, WithTrailingBackslash(relative));
+    CreateFolderLevels(FolderLevels(archive->baseFolder, WithTrailingBackslash(relative)));
     return kZipOk;
   }
   return WriteFileEntry(archive, info, relative, target);

@@ -49,7 +49,9 @@ ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder);
 ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entry);
 
 // Writes entry `index` below the base folder under `name`. Names that could leave the base
-// folder or name a device are refused (kZipUnsafeName) and nothing is written.
+// folder or name a device are refused (kZipUnsafeName) and nothing is written. When the result
+// is known the file is complete; setting its times and closing it run on behind the next entry's
+// decompression and are done when the next file is created or the archive closed.
 ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wstring& name);
 
 // Releases everything the reader holds; the handle is invalid afterwards.

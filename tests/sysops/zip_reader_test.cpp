@@ -19,8 +19,12 @@ class Archive {
   explicit Archive(std::string bytes) : bytes_(std::move(bytes)) {
     handle_ = OpenArchiveFromMemory(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
   }
-  ~Archive() {
+  ~Archive() { Close(); }
+  // The last file written gets its times and is closed behind the reader's next step; closing the
+  // archive settles everything.
+  void Close() {
     if (handle_) CloseArchive(handle_);
+    handle_ = nullptr;
   }
   ZipArchive* get() const { return handle_; }
 
@@ -216,6 +220,7 @@ TEST(ZipReaderAttributes, LandOnTheWrittenFile) {
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   ASSERT_EQ(archive.Extract(0), kZipOk);
   ASSERT_EQ(archive.Extract(1), kZipOk);
+  archive.Close();
   EXPECT_EQ(GetFileAttributesW((base + L"\\plain.txt").c_str()), 0x20u);
   EXPECT_EQ(GetFileAttributesW((base + L"\\rh.txt").c_str()), 0x23u);
 }
@@ -234,6 +239,7 @@ TEST(ZipReaderTimes, DosTimeIsLocalTimeAsUtcOnAllThree) {
 
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   ASSERT_EQ(archive.Extract(0), kZipOk);
+  archive.Close();
   const WIN32_FILE_ATTRIBUTE_DATA info = FileInfo(base + L"\\t.txt");  // before any read
   EXPECT_EQ(Ticks(info.ftLastWriteTime), expected);
   EXPECT_EQ(Ticks(info.ftLastAccessTime), expected);
@@ -273,6 +279,7 @@ TEST(ZipReaderTimes, ExtendedTimestampOverridesWhatItsFlagsName) {
   const std::wstring base = FreshFolder();
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   ASSERT_EQ(archive.Extract(0), kZipOk);
+  archive.Close();
   const WIN32_FILE_ATTRIBUTE_DATA info = FileInfo(base + L"\\all.txt");
   EXPECT_EQ(Ticks(info.ftLastWriteTime), Ticks(FileTimeFromUnix(tw)));
   EXPECT_EQ(Ticks(info.ftLastAccessTime), Ticks(FileTimeFromUnix(ta)));
@@ -286,6 +293,7 @@ TEST(ZipReaderFolders, FolderEntriesCreateEachLevel) {
   Archive archive(BuildZip({Folder("docs/"), Folder("a/b/c/"), File("a/b/c/deep.txt"), File("x\\y\\z.txt")}));
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(archive.Extract(i), kZipOk) << i;
+  archive.Close();
   EXPECT_TRUE(IsFolder(base + L"\\docs"));
   EXPECT_TRUE(ListFolder(base + L"\\docs").empty());
   EXPECT_TRUE(IsFolder(base + L"\\a\\b\\c"));
@@ -310,6 +318,7 @@ TEST(ZipReaderFiles, EmptyEntriesGiveEmptyFiles) {
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   EXPECT_EQ(archive.Extract(0), kZipOk);
   EXPECT_EQ(archive.Extract(1), kZipOk);
+  archive.Close();
   EXPECT_EQ(ReadFileBytes(base + L"\\stored.txt"), "");
   EXPECT_EQ(ReadFileBytes(base + L"\\deflated.txt"), "");
 }
@@ -325,8 +334,20 @@ TEST(ZipReaderFiles, LargeEntriesRoundTripAndReplaceExistingFiles) {
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   EXPECT_EQ(archive.Extract(0), kZipOk);
   EXPECT_EQ(archive.Extract(1), kZipOk);
+  archive.Close();
   EXPECT_TRUE(ReadFileBytes(base + L"\\big.txt") == big);
   EXPECT_TRUE(ReadFileBytes(base + L"\\stored.bin") == big.substr(0, 1500000));
+}
+
+// The second file of a name is created only once the first is closed: the later one wins.
+TEST(ZipReaderFiles, RepeatedNamesLeaveTheLastEntry) {
+  const std::wstring base = FreshFolder();
+  Archive archive(BuildZip({File("twice.txt", "first"), File("twice.txt", "second")}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipOk);
+  EXPECT_EQ(archive.Extract(1), kZipOk);
+  archive.Close();
+  EXPECT_EQ(ReadFileBytes(base + L"\\twice.txt"), "second");
 }
 
 TEST(ZipReaderFiles, BadDataIsAnEntryFailure) {
@@ -345,6 +366,7 @@ TEST(ZipReaderFiles, BadDataIsAnEntryFailure) {
   EXPECT_NE(archive.Extract(1), kZipOk);
   EXPECT_NE(archive.Extract(2), kZipOk);
   EXPECT_EQ(archive.Extract(3), kZipOk);
+  archive.Close();
   EXPECT_EQ(ReadFileBytes(base + L"\\good.txt"), "content");
 }
 

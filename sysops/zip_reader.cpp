@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cwctype>
 #include <memory>
 #include <vector>
 
-#include "sysops/raii.h"
 #include "sysops/write_behind.h"
 
 namespace {

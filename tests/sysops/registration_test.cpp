@@ -304,3 +304,40 @@ TEST_F(Launch, OverlongCommandLineFallsBackToTheShell) {
     CloseHandle(p);
   }
 }
+
+// Windows before version 6 has no interactive-user start: the shell starts the program even where
+// a wdc.dll would answer. Wine reports the version its registry names, read when a process
+// starts, so the case runs in a child of this program.
+TEST_F(Launch, BeforeVersion6TheShellStartsTheProgram) {
+  if (std::getenv("QUOR_OLD_WINDOWS_CHILD")) {
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ASSERT_TRUE(GetVersionExW(&version));
+#pragma GCC diagnostic pop
+    ASSERT_EQ(version.dwMajorVersion, 5u);
+    InstallSystemDouble(L"0");
+    EXPECT_TRUE(LaunchAsInteractiveUser(program_, folder_));
+    EXPECT_FALSE(Exists(wdcLog_));
+    ASSERT_TRUE(WaitFor([&] { return StubLog() != "<missing>"; }));
+    EXPECT_EQ(StubLog(), ExpectedStart());
+    return;
+  }
+  HKEY wine = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
+                            nullptr, &wine, nullptr), ERROR_SUCCESS);
+  RegSetValueExW(wine, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"winxp"), 12);
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  SetEnvironmentVariableW(L"QUOR_OLD_WINDOWS_CHILD", L"1");
+  StartedProgram child(self, L"--gtest_filter=Launch.BeforeVersion6TheShellStartsTheProgram");
+  SetEnvironmentVariableW(L"QUOR_OLD_WINDOWS_CHILD", nullptr);
+  const bool ended = child.WaitEnded(60000);
+  RegDeleteValueW(wine, L"Version");
+  RegCloseKey(wine);
+  ASSERT_TRUE(ended);
+  DWORD code = 1;
+  GetExitCodeProcess(child.process(), &code);
+  EXPECT_EQ(code, 0u) << "the child's test failed; its output is above";
+}

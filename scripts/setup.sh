@@ -8,7 +8,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
 PACKAGES=(
-  cmake make g++ python3 dpkg-dev
+  cmake make g++ python3 dpkg-dev locales
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
   zlib1g-dev libminizip-dev libstb-dev googletest
   clang libclang-rt-14-dev
@@ -42,6 +42,14 @@ SRC
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
 fi
+
+# Wine takes the ANSI code page from the locale, which must exist: the tests run in a Chinese and
+# in an English one.
+for loc in zh_CN en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$loc.utf8"; then
+    $SUDO localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
+  fi
+done
 
 # minizip's unzip interface for the Windows build, from Debian's zlib source package.
 if [ ! -f "$MINIZIP_DIR/minizip/unzip.c" ]; then

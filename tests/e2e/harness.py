@@ -73,13 +73,13 @@ class Prefix:
         if template and os.path.isdir(template):
             subprocess.run(["cp", "-a", template + "/.", self.path + "/"], check=True)
         else:
-            subprocess.run(["wineboot", "-i"], env=self.env(), check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-w"], env=self.env(), check=True)
+            subprocess.run(["bash", "-c", 'source "$0"/scripts/wine-lib.sh && quor_boot_prefix "$1"',
+                            ROOT, self.path], check=True)
 
     def env(self, locale="zh", display=None):
         env = dict(os.environ)
-        env.update(WINEPREFIX=self.path, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+        env.update(WINEPREFIX=self.path, WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
                    LANG=LOCALES.get(locale, locale), LC_ALL=LOCALES.get(locale, locale))
         if display:
             env["DISPLAY"] = display.name

@@ -168,7 +168,7 @@ class Installation(InstallerTestCase):
         window.type("C:\\blocker\\QUOR-RDS")
         window.click(*SMALL_INSTALL_BUTTON)
         rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation"), 60,
-                                what="the failure popup")
+                                what="the failure popup", interval=1.0)
         self.assertEqual(harness.probe(self.prefix, "enabled", "UIMainFrame"), ["0"])
         left, top = int(rect[0]), int(rect[1])
         harness.click_screen(self.display, left + 165, top + 120)  # "确 定"

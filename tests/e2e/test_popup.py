@@ -19,7 +19,7 @@ class FailurePopup(InstallerTestCase):
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: self.host.poll() is None and self.host.kill())
         rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation"), 60,
-                                what="the popup")
+                                what="the popup", interval=1.0)
         left, top, right, bottom = (int(v) for v in rect)
         self.assertEqual((right - left, bottom - top), (330, 150))
         self.origin = (left, top)

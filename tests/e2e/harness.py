@@ -95,9 +95,16 @@ class Prefix:
         assert windows_path[1:3] == ":\\", windows_path
         return self.drive_c(*[p for p in windows_path[3:].split("\\") if p])
 
-    def run(self, args, locale="zh", timeout=60, **kw):
-        return subprocess.run(["wine"] + list(args), env=self.env(locale), timeout=timeout,
-                              capture_output=True, **kw)
+    def run(self, args, locale="zh", timeout=60, display=None):
+        """Runs a program in the prefix and waits for it. Its output goes through files, not pipes:
+        the first program of a prefix starts Wine's services, which inherit its handles and would
+        keep a pipe open long after the program has ended."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = subprocess.run(["wine"] + list(args), env=self.env(locale, display), timeout=timeout,
+                                  stdout=out, stderr=err)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(proc.args, proc.returncode, out.read(), err.read())
 
     def reg_query(self, key, value=None):
         """The data of a registry value as a string, or None when it is missing."""
@@ -286,9 +293,11 @@ class Installer:
 PROBE_EXE = os.environ.get("QUOR_PROBE_EXE")
 
 
-def probe(prefix, what, window_class):
-    """Runs the probe program in the prefix; its answer as a list of words, or None."""
-    result = prefix.run([PROBE_EXE, what, window_class], locale="en", timeout=60)
+def probe(prefix, what, window_class, display=None, locale="zh"):
+    """Runs the probe program in the prefix; its answer as a list of words, or None. It runs with
+    the display and locale of the program it asks about: Wine starts its desktop with the first
+    program's settings."""
+    result = prefix.run([PROBE_EXE, what, window_class], locale=locale, display=display, timeout=60)
     if result.returncode != 0:
         return None
     return result.stdout.decode().split()

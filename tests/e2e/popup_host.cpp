@@ -22,7 +22,8 @@ struct Outcome {
 
 unsigned __stdcall SecondCall(void* param) {
   auto* outcome = static_cast<Outcome*>(param);
-  while (!FindWindowW(L"VELDGUIFoundation", nullptr)) Sleep(20);
+  // The popup counts as open once the window has recorded it.
+  while (!outcome->frame->m_pPopup) Sleep(20);
   outcome->second = outcome->frame->ShowFailurePopup();
   return 0;
 }

@@ -167,9 +167,9 @@ class Installation(InstallerTestCase):
         window.key("ctrl+a")
         window.type("C:\\blocker\\QUOR-RDS")
         window.click(*SMALL_INSTALL_BUTTON)
-        rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation"), 60,
+        rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), 60,
                                 what="the failure popup", interval=1.0)
-        self.assertEqual(harness.probe(self.prefix, "enabled", "UIMainFrame"), ["0"])
+        self.assertEqual(harness.probe(self.prefix, "enabled", "UIMainFrame", self.display), ["0"])
         left, top = int(rect[0]), int(rect[1])
         harness.click_screen(self.display, left + 165, top + 120)  # "确 定"
         self.assertEqual(self.wait_exit(), 0)

@@ -2,6 +2,7 @@
 closed with real input: its close codes, Escape, and the owner enabled again afterwards."""
 import os
 import subprocess
+import tempfile
 import unittest
 
 import harness
@@ -15,10 +16,12 @@ TITLE_BAND = (60, 16)
 
 class FailurePopup(InstallerTestCase):
     def open_popup(self):
+        self.host_output = tempfile.TemporaryFile()
+        self.addCleanup(self.host_output.close)
         self.host = subprocess.Popen(["wine", POPUP_HOST], env=self.prefix.env("zh", self.display),
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                                     stdout=self.host_output, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: self.host.poll() is None and self.host.kill())
-        rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation"), 60,
+        rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), 60,
                                 what="the popup", interval=1.0)
         left, top, right, bottom = (int(v) for v in rect)
         self.assertEqual((right - left, bottom - top), (330, 150))
@@ -33,8 +36,9 @@ class FailurePopup(InstallerTestCase):
         return None
 
     def outcome(self):
-        out, _ = self.host.communicate(timeout=60)
-        return dict(item.split("=") for item in out.decode().split())
+        self.host.wait(60)
+        self.host_output.seek(0)
+        return dict(item.split("=") for item in self.host_output.read().decode().split())
 
     def test_ok_gives_1_and_a_second_call_gives_2(self):
         popup = self.open_popup()
@@ -54,7 +58,7 @@ class FailurePopup(InstallerTestCase):
         popup = self.open_popup()
         popup.click(*TITLE_BAND)
         popup.key("Escape")
-        self.assertIsNotNone(harness.probe(self.prefix, "rect", "VELDGUIFoundation"), "Escape must not close it")
+        self.assertIsNotNone(harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), "Escape must not close it")
         popup.key("alt+F4")
         result = self.outcome()
         self.assertEqual(result["result"], "0")

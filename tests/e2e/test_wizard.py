@@ -87,7 +87,7 @@ class WindowManagement(InstallerTestCase):
 
     def test_round_region_is_set(self):
         self.start_wizard()
-        answer = harness.wait_for(lambda: harness.probe(self.prefix, "region", "UIMainFrame"), 20,
+        answer = harness.wait_for(lambda: harness.probe(self.prefix, "region", "UIMainFrame", self.display), 20,
                                   what="the probe", interval=1.0)
         # Wine may reduce a 2 x 2 rounded rectangle to a plain one; what matters is that the window
         # has its own region, of the window's size.

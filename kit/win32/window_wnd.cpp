@@ -61,8 +61,11 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD 
   if (m_hWnd) return nullptr;  // one window per object
   bool registered = GetSuperClassName() ? RegisterSuperclass() : RegisterWindowClass();
   if (!registered) return nullptr;
-  return CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy,
-                         hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);
+  m_bCreating = true;
+  HWND hwnd = CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy,
+                              hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);
+  m_bCreating = false;
+  return hwnd;
 }
 
 UINT CWindowWnd::ShowModal() {
@@ -191,9 +194,13 @@ LRESULT CWindowWnd::Route(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, WN
     self->m_hWnd = nullptr;
     self->m_bigIcon.reset();
     self->m_smallIcon.reset();
-    try {
-      self->OnFinalMessage(hWnd);  // may delete the object
-    } catch (...) {
+    // A window whose creation failed gets no final message: Create returns none and the
+    // caller still owns the object.
+    if (!self->m_bCreating) {
+      try {
+        self->OnFinalMessage(hWnd);  // may delete the object
+      } catch (...) {
+      }
     }
   }
   return result;

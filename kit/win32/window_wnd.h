@@ -19,7 +19,8 @@ class CWindowWnd {
   operator HWND() const { return m_hWnd; }
 
   // Registers the class on first use (a class already registered counts as success) and
-  // creates the window; WM_CREATE has been handled when it returns. Null on failure.
+  // creates the window; WM_CREATE has been handled when it returns. Null on failure: a window
+  // whose creation failed gets no OnFinalMessage, so the object still belongs to the caller.
   HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle,
               int x = CW_USEDEFAULT, int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT,
               int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
@@ -50,6 +51,7 @@ class CWindowWnd {
   virtual void OnFinalMessage(HWND hWnd);
 
   HWND m_hWnd = nullptr;
+  bool m_bCreating = false;  // inside Create: a destruction now is a failed creation
 
  private:
   bool RegisterWindowClass();

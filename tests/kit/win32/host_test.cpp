@@ -239,6 +239,22 @@ TEST(WindowWnd, CreateRegistersTheClassOnceAndDestroyEndsWithTheFinalMessage) {
   EXPECT_TRUE(b.finalMessage && b.deleted);
 }
 
+TEST(WindowWnd, AFailedCreationGetsNoFinalMessageAndLeavesTheObjectToTheCaller) {
+  REQUIRE_DISPLAY();
+  Trace trace;
+  auto* window = new TestWindow(&trace);
+  window->onMessage = [](UINT m, WPARAM, LPARAM, LRESULT& result) {
+    if (m != WM_CREATE) return false;
+    result = -1;  // refuse the creation: the system destroys the window at once
+    return true;
+  };
+  EXPECT_EQ(nullptr, window->Create(nullptr, L"refused", WS_POPUP, 0, 0, 0, 10, 10));
+  EXPECT_FALSE(trace.finalMessage);
+  EXPECT_FALSE(trace.deleted);
+  delete window;
+  EXPECT_TRUE(trace.deleted);
+}
+
 TEST(WindowWnd, AnExceptionInHandleMessageDoesNotCrossTheWindowProcedure) {
   REQUIRE_DISPLAY();
   TestWindow window(nullptr, L"", false);

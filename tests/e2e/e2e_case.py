@@ -7,7 +7,6 @@ import harness
 
 TITLES = {"zh": "澜岫穿透安装程序", "en": "QUOR-RDS Installer"}
 DEFAULT_DIR = r"C:\Program Files\QUOR-RDS"
-WOW_REG = r"C:\windows\syswow64\reg.exe"  # the installer is 32-bit: read the 32-bit registry view
 APP_PATHS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\澜岫穿透"
 
@@ -89,8 +88,11 @@ class InstallerTestCase(unittest.TestCase):
     # --- system state ---------------------------------------------------------------------
 
     def reg(self, key, value=None):
-        args = [WOW_REG, "query", key] + (["/v", value] if value else ["/ve"])
-        out = self.prefix.run(args, locale="en").stdout.decode("utf-8", "replace")
+        # The installer is a 32-bit program: its values live in the 32-bit view.
+        args = ["reg", "query", key, "/reg:32"] + (["/v", value] if value else ["/ve"])
+        # reg.exe writes in the console code page: 936 under the Chinese locale, which holds every
+        # character the installer writes.
+        out = self.prefix.run(args, locale="zh").stdout.decode("gbk", "replace")
         for line in out.splitlines():
             fields = [f.strip() for f in line.strip().split("    ") if f.strip()]
             if len(fields) >= 2 and fields[1].startswith("REG_"):
@@ -98,8 +100,8 @@ class InstallerTestCase(unittest.TestCase):
         return None
 
     def reg_add(self, key, value, data):
-        args = [WOW_REG, "add", key, "/t", "REG_SZ", "/d", data, "/f"] + (["/v", value] if value else ["/ve"])
-        self.prefix.run(args, locale="en")
+        args = ["reg", "add", key, "/reg:32", "/t", "REG_SZ", "/d", data, "/f"] + (["/v", value] if value else ["/ve"])
+        self.prefix.run(args, locale="zh")
 
     def file(self, windows_path):
         return self.prefix.unix_path(windows_path)

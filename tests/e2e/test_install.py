@@ -28,10 +28,15 @@ class Installation(InstallerTestCase):
 
     def stub_log(self, folder, program):
         path = self.file(folder + "\\" + program + ".log")
-        return open(path, encoding="utf-8", errors="replace").read() if os.path.exists(path) else ""
+        if not os.path.exists(path):
+            return ""
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
 
-    def syswow64(self, name):
-        return self.prefix.drive_c("windows", "syswow64", name)
+    def system_folder(self, name):
+        """A file of the 32-bit system folder: SysWOW64 in a 64-bit prefix, else System32."""
+        wow = self.prefix.drive_c("windows", "syswow64")
+        return os.path.join(wow if os.path.isdir(wow) else self.prefix.drive_c("windows", "system32"), name)
 
     def assert_registered(self, folder, program_name):
         program = folder + "\\" + program_name
@@ -67,8 +72,8 @@ class Installation(InstallerTestCase):
 
     def test_fresh_server_installation_into_the_default_folder(self):
         # One runtime library is missing from the system folder, the other is there already.
-        os.remove(self.syswow64("msvcp140.dll")) if os.path.exists(self.syswow64("msvcp140.dll")) else None
-        with open(self.syswow64("vcruntime140.dll"), "wb") as f:
+        os.remove(self.system_folder("msvcp140.dll")) if os.path.exists(self.system_folder("msvcp140.dll")) else None
+        with open(self.system_folder("vcruntime140.dll"), "wb") as f:
             f.write(b"already here")
         self.install_by_clicks(SERVER_OPTION)
         self.assertEqual(self.wait_exit(), 0)
@@ -88,10 +93,10 @@ class Installation(InstallerTestCase):
         log = harness.wait_for(lambda: self.stub_log(DEFAULT_DIR, "quor_server.exe"), 30, what="the launch")
         self.assertIn("args=-i", log)
         self.assertIn("cwd=" + DEFAULT_DIR, log)
-        with open(self.syswow64("msvcp140.dll"), "rb") as copied, \
+        with open(self.system_folder("msvcp140.dll"), "rb") as copied, \
                 open(self.file(DEFAULT_DIR + r"\msvcp140.dll"), "rb") as source:
             self.assertEqual(copied.read(), source.read(), "made where absent")
-        with open(self.syswow64("vcruntime140.dll"), "rb") as f:
+        with open(self.system_folder("vcruntime140.dll"), "rb") as f:
             self.assertEqual(f.read(), b"already here", "left alone where present")
         self.assertIn("QUOR-RDS=Server", self.settings_file())
 
@@ -207,6 +212,20 @@ class SilentInstallation(InstallerTestCase):
         self.assertEqual(self.wait_exit(), 0)
         self.assert_done(r"C:\Deploy\QUOR-RDS")
 
+    @unittest.skipUnless(os.environ.get("QUOR_SETUP_CORRUPT_EXE"), "needs the corrupt-payload build")
+    def test_silent_update_whose_files_cannot_be_put_in_place_ends_with_1(self):
+        # An existing installation is updated in place from a payload that cannot be read.
+        folder = r"C:\Tools\QUOR-RDS"
+        os.makedirs(self.file(folder), exist_ok=True)
+        self.reg_add(APP_PATHS + r"\quor_server.exe", None, folder + r"\quor_server.exe")
+        appdata = self.prefix.drive_c("users", os.environ.get("USER", "root"), "AppData", "Roaming", "QUOR-RDS")
+        os.makedirs(appdata, exist_ok=True)
+        with open(os.path.join(appdata, "config.ini"), "w") as f:
+            f.write("[Settings]\r\nQUOR-RDS=Server\r\n")
+        self.start("/S", exe=os.environ["QUOR_SETUP_CORRUPT_EXE"])
+        self.assertEqual(self.wait_exit(), 1)
+        self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"), "nothing registered")
+
     def assert_done(self, folder):
         for name in {e.filename for e in payload_entries()} - set(CLIENT_FILES):
             self.assertTrue(self.exists(folder + "\\" + name), name)
@@ -215,13 +234,15 @@ class SilentInstallation(InstallerTestCase):
 
 
 class EarlyInstallation(InstallerTestCase):
+    """The user clicks install as soon as the wizard shows, while a large payload is still being
+    prepared. (That the procedure waits for the report is shown deterministically by
+    tests/app/install_order_test.cpp; here the whole program must simply end up right.)"""
+
     @unittest.skipUnless(os.environ.get("QUOR_SETUP_LARGE_EXE"), "needs the large-payload build")
-    def test_installation_started_before_the_preparation_reported(self):
+    def test_installation_started_right_away_completes(self):
         large = payload_entries(os.environ["QUOR_PAYLOAD_LARGE_ZIP"])
         window = self.start_wizard(exe=os.environ["QUOR_SETUP_LARGE_EXE"])
         window.click(*SERVER_OPTION)
-        self.wait_pixel(366, 332, BLUE)
-        self.assertFalse(self.holds_payload(DEFAULT_DIR, large), "the extraction is still running")
         window.click(*INSTALL_BUTTON)
         self.assertEqual(self.wait_exit(300), 0)
         self.assertTrue(self.holds_payload(DEFAULT_DIR, [e for e in large if e.filename not in CLIENT_FILES]))

@@ -1,0 +1,141 @@
+// The installation procedure against a real (hidden) main window, with the preparation's report
+// sent by the test: an installation started before the report waits for it; a second start does
+// nothing; an empty installation folder is refused with the popup and nothing written.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/globals.h"
+#include "app/install_frame.h"
+#include "sysops/payload.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr wchar_t kServerAppPath[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\quor_server.exe";
+
+std::wstring ReadAppPath() {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kServerAppPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  wchar_t value[MAX_PATH] = {};
+  DWORD size = sizeof(value) - sizeof(wchar_t);
+  RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return value;
+}
+
+int CountLines(const std::wstring& path) {
+  std::ifstream in(path.c_str());
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
+
+// Pumps the thread's messages until WM_QUIT or the time-out; true when WM_QUIT came.
+bool PumpUntilQuit(DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < timeoutMs) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return true;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  return false;
+}
+
+void Pump(DWORD ms) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < ms) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+void Click(CInstallFrameWnd* frame, const wchar_t* name) {
+  TNotifyUI msg;
+  msg.sType = L"click";
+  msg.pSender = frame->m_pm.FindControl(name);
+  ASSERT_NE(msg.pSender, nullptr) << name;
+  frame->Notify(msg);
+}
+
+class InstallOrder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "Wine needs a display to create windows";
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info->name();
+    folder_ = L"C:\\install-order\\" + std::wstring(name.begin(), name.end());
+    CreateDirectoryW(L"C:\\install-order", nullptr);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kServerAppPath);
+    g_installMode = Server;
+    frame_ = new CInstallFrameWnd();
+    ASSERT_TRUE(frame_->Create(nullptr, L"order test", WS_MINIMIZEBOX, 0, 0, 0, 616, 397, nullptr));
+  }
+  void TearDown() override {
+    if (frame_ && frame_->GetHWND()) DestroyWindow(frame_->GetHWND());
+    Pump(100);
+  }
+
+  void Report(const std::wstring& folder) {
+    SendMessageW(frame_->GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  }
+
+  int CurrentPage() {
+    auto* tab = dynamic_cast<CTabLayoutUI*>(frame_->m_pm.FindControl(L"tab.main"));
+    return tab ? tab->GetCurSel() : -2;
+  }
+
+  std::wstring folder_;
+  CInstallFrameWnd* frame_ = nullptr;
+};
+
+TEST_F(InstallOrder, AnInstallationStartedBeforeTheReportWaitsForIt) {
+  ASSERT_TRUE(ExtractPayload(folder_, GetModuleHandleW(nullptr)));
+  Click(frame_, L"btn.gotoins");
+  Click(frame_, L"btn.gotoins");  // a second start does nothing
+  Pump(700);
+  EXPECT_EQ(CurrentPage(), 3) << "the installing page shows at once";
+  EXPECT_EQ(ReadAppPath(), L"") << "nothing is installed before the report";
+
+  Report(folder_);
+  ASSERT_TRUE(PumpUntilQuit(60000));
+  EXPECT_EQ(CurrentPage(), 3) << "the report does not take the installing page away";
+  EXPECT_EQ(ReadAppPath(), folder_ + L"\\quor_server.exe");
+  std::ifstream marker((folder_ + L"\\version.txt").c_str());
+  std::string text((std::istreambuf_iterator<char>(marker)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "411");
+  Pump(2000);  // the launched stand-in logs its start
+  EXPECT_EQ(CountLines(folder_ + L"\\quor_server.exe.log"), 1) << "one installation, one launch";
+  system("taskkill /f /im quor_server.exe >nul 2>&1");
+}
+
+TEST_F(InstallOrder, AnEmptyInstallationFolderIsRefusedWithThePopup) {
+  Report(L"");
+  Click(frame_, L"btn.gotoins");
+  HWND popup = nullptr;
+  for (int i = 0; i < 200 && !popup; ++i) {
+    Pump(50);
+    popup = FindWindowW(L"VELDGUIFoundation", nullptr);
+  }
+  ASSERT_NE(popup, nullptr) << "the failure popup";
+  PostMessageW(popup, WM_CLOSE, 1, 0);
+  ASSERT_TRUE(PumpUntilQuit(30000));
+  EXPECT_EQ(ReadAppPath(), L"") << "nothing written";
+}
+
+}  // namespace

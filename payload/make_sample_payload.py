@@ -340,9 +340,9 @@ def payload_files(variant, stubs):
 
 
 def load_mkzip(path):
-    spec = importlib.util.spec_from_file_location("mkzip", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location("mkzip", path)
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     return module
 
 

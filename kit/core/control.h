@@ -166,7 +166,7 @@ class CControlUI {
   bool DrawImage(CCanvas& canvas, const CImageAttr& image, const UiRect& control);
   bool DrawImage(CCanvas& canvas, const CImageAttr& image) { return DrawImage(canvas, image, pos_); }
   // The window's text renderer and fonts; a control not yet in a window measures with the
-  // stand-in metrics and the default font spec.
+  // stand-in metrics and the default font.
   ITextRenderer& Renderer() const;
   const FontSpec& FontAt(int index) const;
   // Sends a notification with this control as sender (nobody hears it without a manager).

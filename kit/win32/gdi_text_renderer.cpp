@@ -72,8 +72,8 @@ const std::wstring& KitFontFace() {
 
 CGdiTextRenderer::CGdiTextRenderer() : measureDC_(CreateCompatibleDC(nullptr)) {}
 
-CGdiTextRenderer::CachedFont& CGdiTextRenderer::Lookup(const FontSpec& spec) {
-  Key key{spec.face, spec.size, spec.bold, spec.underline, spec.italic};
+CGdiTextRenderer::CachedFont& CGdiTextRenderer::Lookup(const FontSpec& font) {
+  Key key{font.face, font.size, font.bold, font.underline, font.italic};
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
 
@@ -81,10 +81,10 @@ CGdiTextRenderer::CachedFont& CGdiTextRenderer::Lookup(const FontSpec& spec) {
   LOGFONTW lf = BaseLogFont();
   lstrcpynW(lf.lfFaceName, KitFontFace().c_str(), LF_FACESIZE);
   lf.lfCharSet = DEFAULT_CHARSET;
-  lf.lfHeight = -spec.size;
-  if (spec.bold) lf.lfWeight += FW_BOLD;
-  lf.lfUnderline = spec.underline;
-  lf.lfItalic = spec.italic;
+  lf.lfHeight = -font.size;
+  if (font.bold) lf.lfWeight += FW_BOLD;
+  lf.lfUnderline = font.underline;
+  lf.lfItalic = font.italic;
   lf.lfQuality = ANTIALIASED_QUALITY;  // grey-scale: the coverage must not be coloured
   CachedFont cached;
   cached.font.reset(CreateFontIndirectW(&lf));

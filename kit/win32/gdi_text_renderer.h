@@ -28,7 +28,7 @@ class CGdiTextRenderer : public ITextRenderer {
   void DrawRun(CCanvas& canvas, const FontSpec& font, const wchar_t* text, size_t len, int x,
                int top, uint32_t argb) override;
 
-  // The GDI font for a spec (owned by the renderer), e.g. for a real edit field.
+  // The GDI font for a font description (owned by the renderer), e.g. for a real edit field.
   HFONT GetFont(const FontSpec& font);
 
  private:

@@ -46,19 +46,19 @@ class Archive {
 };
 
 ZipSpec File(const std::string& name, const std::string& data = "content") {
-  ZipSpec spec;
-  spec.name = name;
-  spec.data = data;
-  return spec;
+  ZipSpec entry;
+  entry.name = name;
+  entry.data = data;
+  return entry;
 }
 
 ZipSpec Folder(const std::string& name) {
-  ZipSpec spec;
-  spec.name = name;
-  spec.data = "";
-  spec.deflate = false;
-  spec.externalAttributes = 0x10;
-  return spec;
+  ZipSpec entry;
+  entry.name = name;
+  entry.data = "";
+  entry.deflate = false;
+  entry.externalAttributes = 0x10;
+  return entry;
 }
 
 WIN32_FILE_ATTRIBUTE_DATA FileInfo(const std::wstring& path) {
@@ -195,10 +195,10 @@ struct AttributeCase {
 class ZipReaderAttributes : public ::testing::TestWithParam<AttributeCase> {};
 
 TEST_P(ZipReaderAttributes, FollowTheHost) {
-  ZipSpec spec = File("f.bin");
-  spec.host = GetParam().host;
-  spec.externalAttributes = GetParam().external;
-  Archive archive(BuildZip({spec}));
+  ZipSpec entry = File("f.bin");
+  entry.host = GetParam().host;
+  entry.externalAttributes = GetParam().external;
+  Archive archive(BuildZip({entry}));
   EXPECT_EQ(archive.Entry(0).attributes, GetParam().attributes);
 }
 

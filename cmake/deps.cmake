@@ -1,6 +1,9 @@
 # Third-party libraries, the same targets in the native and in the Windows build:
 #   quor::zlib, quor::minizip (unzip interface), quor::stb (header include dir), GTest::gtest(_main)
 
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)  # linked in: the installer needs no DLL beside it
+endif()
 find_package(ZLIB REQUIRED)
 add_library(quor_zlib INTERFACE)
 target_link_libraries(quor_zlib INTERFACE ZLIB::ZLIB)

@@ -1,7 +1,7 @@
 #include "kit/core/resources.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 
 #include "kit/core/zip_archive.h"
 
@@ -9,15 +9,20 @@ namespace DuiLib {
 
 namespace {
 
-bool ReadFileWithStream(const std::wstring& path, std::vector<uint8_t>& out) {
+// C stdio rather than iostreams: the streams would bring the C++ locale machinery (half a
+// megabyte) into a program that is downloaded.
+bool ReadFileWithStdio(const std::wstring& path, std::vector<uint8_t>& out) {
   out.clear();
-  std::ifstream file(WideToUtf8(path), std::ios::binary);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(WideToUtf8(path).c_str(), "rb"),
+                                                        std::fclose);
   if (!file) return false;
-  out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  uint8_t block[64 * 1024];
+  for (size_t got; (got = std::fread(block, 1, sizeof(block), file.get())) > 0;)
+    out.insert(out.end(), block, block + got);
+  return !std::ferror(file.get());
 }
 
-ResourcePlatform DefaultPlatform() { return {WideToUtf8, ReadFileWithStream}; }
+ResourcePlatform DefaultPlatform() { return {WideToUtf8, ReadFileWithStdio}; }
 
 struct ResourceState {
   ResourcePlatform platform = DefaultPlatform();

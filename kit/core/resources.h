@@ -12,7 +12,7 @@
 namespace DuiLib {
 
 // Platform hooks, installed by the Win32 host, so the lookup rules stay portable and testable.
-// Defaults: UTF-8 for the ANSI conversion, and std::ifstream on the UTF-8 path for file reads.
+// Defaults: UTF-8 for the ANSI conversion, and C stdio on the UTF-8 path for file reads.
 struct ResourcePlatform {
   std::function<std::string(const std::wstring&)> toAnsi;                   // CP_ACP on Windows
   std::function<bool(const std::wstring& path, std::vector<uint8_t>& out)> readFile;

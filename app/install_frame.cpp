@@ -2,8 +2,8 @@
 #include "app/install_frame.h"
 
 #include <cstring>
-#include <memory>
 
+#include "app/caption_hit_test.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/startup_rules.h"
@@ -14,10 +14,6 @@ using namespace DuiLib;
 namespace {
 
 constexpr int kSkinResourceId = 105;
-
-bool IsOneOfTheClickableClasses(const std::wstring& cls) {
-  return cls == L"ButtonUI" || cls == L"ScrollBarUI" || cls == L"RichEditUI";
-}
 
 }  // namespace
 
@@ -87,20 +83,7 @@ LRESULT CInstallFrameWnd::OnCreate() {
   return 0;
 }
 
-LRESULT CInstallFrameWnd::OnNcHitTest(LPARAM lParam) {
-  POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  ScreenToClient(GetHWND(), &pt);
-  RECT client;
-  GetClientRect(GetHWND(), &client);
-  UiRect band = m_pm.GetCaptionRect();
-  bool inBand = pt.x >= client.left + band.left && pt.x < client.right - band.right &&
-                pt.y >= band.top && pt.y < band.bottom;
-  if (inBand) {
-    CControlUI* control = m_pm.FindControl(UiPoint{pt.x, pt.y});
-    if (control && !IsOneOfTheClickableClasses(control->GetClass())) return HTCAPTION;
-  }
-  return HTCLIENT;
-}
+LRESULT CInstallFrameWnd::OnNcHitTest(LPARAM lParam) { return CaptionHitTest(GetHWND(), m_pm, lParam); }
 
 void CInstallFrameWnd::OnSize() {
   UiSize corner = m_pm.GetRoundCorner();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/caption_hit_test.h"
 #include "app/install_frame.h"
 
 using namespace DuiLib;
@@ -48,22 +49,7 @@ LRESULT PopUpMsgWnd::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   return 0;
 }
 
-LRESULT PopUpMsgWnd::OnNcHitTest(LPARAM lParam) {
-  POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  ScreenToClient(GetHWND(), &pt);
-  RECT client;
-  GetClientRect(GetHWND(), &client);
-  UiRect caption = m_pm.GetCaptionRect();
-  if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right &&
-      pt.y >= caption.top && pt.y < caption.bottom) {
-    CControlUI* control = m_pm.FindControl(UiPoint{pt.x, pt.y});
-    if (control) {
-      std::wstring cls = control->GetClass();
-      if (cls != L"ButtonUI" && cls != L"ScrollBarUI" && cls != L"RichEditUI") return HTCAPTION;
-    }
-  }
-  return HTCLIENT;
-}
+LRESULT PopUpMsgWnd::OnNcHitTest(LPARAM lParam) { return CaptionHitTest(GetHWND(), m_pm, lParam); }
 
 void PopUpMsgWnd::Notify(TNotifyUI& msg) {
   if (msg.sType == L"windowinit") {

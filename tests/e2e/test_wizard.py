@@ -43,10 +43,12 @@ class FirstPage(InstallerTestCase):
 
     def test_chinese_text_is_drawn_as_glyphs(self):
         self.start_wizard()
-        shot = self.shot()
-        # The page title "澜岫穿透软件安装" in 16-pixel type at 236, 60..90.
-        area = [shot.pixel(x, y) for x in range(236, 236 + 128) for y in range(62, 88)]
-        self.assertTrue(any(max(p) < 120 for p in area), "the title is drawn")
+        # The page title "澜岫穿透软件安装" in 16-pixel type at 236, 60..90, once painted.
+        def title_drawn():
+            shot = self.shot()
+            area = [shot.pixel(x, y) for x in range(236, 236 + 128) for y in range(62, 88)]
+            return shot if any(max(p) < 120 for p in area) else None
+        shot = harness.wait_for(title_drawn, 20, what="the page title")
         cells = glyph_cells(shot, 236, 66, 16, 8)
         self.assertEqual(len(set(cells)), 8, "eight different glyphs, not eight equal boxes")
 

@@ -42,9 +42,11 @@ class FailurePopup(InstallerTestCase):
 
     def test_ok_gives_1_and_a_second_call_gives_2(self):
         popup = self.open_popup()
-        shot = popup.screenshot()
-        r, g, b = shot.pixel(200, 16)
-        self.assertGreater(b, r + 60, "the blue title bar")
+        def painted():
+            shot = popup.screenshot()
+            r, g, b = shot.pixel(200, 16)
+            return shot if b > r + 60 else None  # the blue title bar
+        shot = harness.wait_for(painted, 20, what="the popup's first frame")
         self.assertTrue(any(max(shot.pixel(x, y)) < 150 for x in range(40, 290) for y in range(60, 80)),
                         "the message is drawn")
         popup.click(*OK_BUTTON)

@@ -103,6 +103,16 @@ class InstallerTestCase(unittest.TestCase):
         args = ["reg", "add", key, "/reg:32", "/t", "REG_SZ", "/d", data, "/f"] + (["/v", value] if value else ["/ve"])
         self.prefix.run(args, locale="zh")
 
+    def prepare_existing_installation(self, folder=r"C:\Tools\QUOR-RDS"):
+        """A Server installation in the folder, registered and remembered as the product does."""
+        os.makedirs(self.file(folder), exist_ok=True)
+        self.reg_add(APP_PATHS + r"\quor_server.exe", None, folder + r"\quor_server.exe")
+        appdata = self.prefix.drive_c("users", os.environ.get("USER", "root"), "AppData", "Roaming", "QUOR-RDS")
+        os.makedirs(appdata, exist_ok=True)
+        with open(os.path.join(appdata, "config.ini"), "w") as f:
+            f.write("[Settings]\r\nQUOR-RDS=Server\r\n")
+        return folder
+
     def file(self, windows_path):
         return self.prefix.unix_path(windows_path)
 

@@ -116,15 +116,6 @@ class Installation(InstallerTestCase):
         self.assertFalse(self.exists(DEFAULT_DIR), "the prepared folder is moved away")
         self.assertIn("QUOR-RDS=Client", self.settings_file())
 
-    def prepare_existing_installation(self, folder=r"C:\Tools\QUOR-RDS"):
-        os.makedirs(self.file(folder), exist_ok=True)
-        self.reg_add(APP_PATHS + r"\quor_server.exe", None, folder + r"\quor_server.exe")
-        appdata = self.prefix.drive_c("users", os.environ.get("USER", "root"), "AppData", "Roaming", "QUOR-RDS")
-        os.makedirs(appdata, exist_ok=True)
-        with open(os.path.join(appdata, "config.ini"), "w") as f:
-            f.write("[Settings]\r\nQUOR-RDS=Server\r\n")
-        return folder
-
     def test_existing_installation_is_reinstalled_in_place(self):
         folder = self.prepare_existing_installation()
         # The installed program is running: copy a real stub there and start it.
@@ -215,13 +206,7 @@ class SilentInstallation(InstallerTestCase):
     @unittest.skipUnless(os.environ.get("QUOR_SETUP_CORRUPT_EXE"), "needs the corrupt-payload build")
     def test_silent_update_whose_files_cannot_be_put_in_place_ends_with_1(self):
         # An existing installation is updated in place from a payload that cannot be read.
-        folder = r"C:\Tools\QUOR-RDS"
-        os.makedirs(self.file(folder), exist_ok=True)
-        self.reg_add(APP_PATHS + r"\quor_server.exe", None, folder + r"\quor_server.exe")
-        appdata = self.prefix.drive_c("users", os.environ.get("USER", "root"), "AppData", "Roaming", "QUOR-RDS")
-        os.makedirs(appdata, exist_ok=True)
-        with open(os.path.join(appdata, "config.ini"), "w") as f:
-            f.write("[Settings]\r\nQUOR-RDS=Server\r\n")
+        self.prepare_existing_installation()
         self.start("/S", exe=os.environ["QUOR_SETUP_CORRUPT_EXE"])
         self.assertEqual(self.wait_exit(), 1)
         self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"), "nothing registered")

@@ -13,5 +13,9 @@ sleep 1
 # One warm-up start so that both programs are measured with Wine's own files in the page cache.
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" 1 >/dev/null
+echo "against a minimal window:"
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}"
+echo "against a minimal window with the installer's manifest:"
+DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
+  "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window_manifest.exe" "${RUNS:-5}" | head -n 1

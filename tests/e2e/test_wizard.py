@@ -45,7 +45,11 @@ class FirstPage(InstallerTestCase):
         self.start_wizard()
         # The page title "澜岫穿透软件安装" in 16-pixel type at 236, 60..90, once painted.
         def title_drawn():
+            # Painted: the white page around the title (an unpainted window shows black), and
+            # dark title pixels.
             shot = self.shot()
+            if not near(shot.pixel(640, 300), (255, 255, 255), 4) or not near(shot.pixel(230, 62), (255, 255, 255), 4):
+                return None
             area = [shot.pixel(x, y) for x in range(236, 236 + 128) for y in range(62, 88)]
             return shot if any(max(p) < 120 for p in area) else None
         shot = harness.wait_for(title_drawn, 20, what="the page title")

@@ -96,7 +96,8 @@ void CInstallFrameWnd::OnSize() {
 }
 
 void CInstallFrameWnd::OnGetMinMaxInfo(MINMAXINFO* info) {
-  MONITORINFO monitor = {sizeof(monitor)};
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
   GetMonitorInfoW(MonitorFromWindow(GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
   info->ptMaxPosition = {0, 0};
   info->ptMaxSize = {monitor.rcWork.right - monitor.rcWork.left,

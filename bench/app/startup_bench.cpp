@@ -26,7 +26,8 @@ bool IsPainted(const wchar_t* windowClass) {
 }
 
 double SecondsToFirstFrame(const std::wstring& program, const wchar_t* windowClass) {
-  STARTUPINFOW startup = {sizeof(startup)};
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   std::wstring commandLine = L"\"" + program + L"\"";
   LARGE_INTEGER frequency, start, now;

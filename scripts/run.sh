@@ -15,4 +15,3 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 python3 "$ROOT/tests/e2e/screenshot.py" --exe "$EXE" --out "$ROOT/dist/wizard.png" -- "$@"
-echo "screenshot: $ROOT/dist/wizard.png"

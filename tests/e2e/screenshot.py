@@ -25,12 +25,17 @@ def main():
     try:
         title_zh, title_en = "澜岫穿透安装程序", "QUOR-RDS Installer"
         window = harness.wait_for(lambda: harness.find_window(display, title_zh)
-                                  or harness.find_window(display, title_en), 90, what="the wizard")
+                                  or harness.find_window(display, title_en)
+                                  or proc.poll() is not None, 300, what="the wizard")
+        if window is True:  # ended without showing a window, as a silent run does
+            print("the installer ended with exit code %d" % proc.returncode)
+            return
         time.sleep(1.5)  # let the first frames settle; this is a picture for people, not a test
         image_path = options.out
         x, y, w, h = window.geometry()
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
                         "+repage", image_path], env=env, check=True)
+        print("screenshot: %s" % image_path)
     finally:
         subprocess.run(["wineserver", "-k"], env=env)
         proc.wait()

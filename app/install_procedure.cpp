@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/edition_names.h"
 #include "app/globals.h"
 #include "app/install_frame.h"
 #include "app/path_rules.h"
@@ -23,14 +24,12 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\澜岫穿透";
 constexpr wchar_t kVersion[] = L"4.1.1";
 constexpr wchar_t kStartMenuFolder[] = L"\\澜岫穿透";
 
 // Every name that depends on the edition being installed.
 struct EditionNames {
-  const wchar_t* process;
   const wchar_t* program;          // appended to the installation folder
   const wchar_t* programShortcut;  // appended to the Start-menu folder
   const wchar_t* uninstallShortcut;  // appended to the common Programs folder
@@ -38,11 +37,11 @@ struct EditionNames {
 };
 
 const EditionNames kClientNames = {
-    L"quor_client.exe", L"\\quor_client.exe", L"\\澜岫穿透客户端.lnk", L"\\澜岫穿透\\卸载澜岫穿透客户端.lnk",
+    L"\\quor_client.exe", L"\\澜岫穿透客户端.lnk", L"\\澜岫穿透\\卸载澜岫穿透客户端.lnk",
     {L"\\quor_server.exe", L"\\quor_server_lib.dll", L"\\quor_server_VokraGUI.dll",
      L"\\quor_server_resources.dll", L"\\quorServerTunnel.cfg"}};
 const EditionNames kServerNames = {
-    L"quor_server.exe", L"\\quor_server.exe", L"\\澜岫穿透服务端.lnk", L"\\澜岫穿透\\卸载澜岫穿透服务端.lnk",
+    L"\\quor_server.exe", L"\\澜岫穿透服务端.lnk", L"\\澜岫穿透\\卸载澜岫穿透服务端.lnk",
     {L"\\quor_client.exe", L"\\quor_client_lib.dll", L"\\quor_client_VokraGUI.dll",
      L"\\quor_client_resources.dll", L"\\quorClientTunnel.cfg"}};
 
@@ -69,7 +68,7 @@ void RegisterTypeLibrary(const std::wstring& program) {
 }
 
 void WriteRegistryValues(const std::wstring& folder, const std::wstring& program, InstallMode mode) {
-  std::wstring appPath = std::wstring(kAppPaths) + NamesFor(mode).process;
+  const std::wstring appPath = AppPathsKey(mode);
   WriteHklmString(appPath, L"", program);
   WriteHklmString(appPath, L"Path", folder);
   WriteHklmString(appPath, L"Version", kVersion);
@@ -181,7 +180,7 @@ void CInstallFrameWnd::RunInstall() {
     return;
   }
 
-  KillProcessByName(names.process);
+  KillProcessByName(ProgramName(mode));
   setProgress(20);
   UnregisterOldTypeLibrary(program);
   setProgress(25);

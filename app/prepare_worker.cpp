@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/edition_names.h"
 #include "app/globals.h"
 #include "app/install_frame.h"
 #include "sysops/dir_tree.h"
@@ -14,12 +15,10 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
-
 // The folder of the installed edition's program, from its App Paths default value.
 bool FindExistingInstallation(InstallMode mode, std::wstring& folder) {
   if (mode != Client && mode != Server) return false;
-  std::wstring key = std::wstring(kAppPaths) + (mode == Client ? L"quor_client.exe" : L"quor_server.exe");
+  const std::wstring key = AppPathsKey(mode);
   HKEY handle;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
   wchar_t value[257] = {};  // 512 bytes for the value, one more unit so the text always ends

@@ -21,15 +21,20 @@ class LoadedResource {
   HGLOBAL handle_;
 };
 
-bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder) {
+bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder, ExtractReport& report) {
   if (SetExtractBaseFolder(archive, targetFolder) != kZipOk) return false;
   ArchiveEntry count;
   if (GetArchiveEntry(archive, -1, &count) != kZipOk) return false;
   for (int32_t i = 0; i < count.index; ++i) {
+    ++report.entriesTried;
     ArchiveEntry entry;
-    GetArchiveEntry(archive, i, &entry);
-    if (ExtractArchiveEntry(archive, i, entry.name) != kZipOk) {
-      OutputDebugStringW(L"=== unzip err === \n");
+    ZipResult result = GetArchiveEntry(archive, i, &entry);
+    if (result == kZipOk) result = ExtractArchiveEntry(archive, i, entry.name);
+    if (result == kZipOk) continue;
+    OutputDebugStringW(L"=== unzip err === \n");
+    if (report.entriesFailed++ == 0) {
+      report.firstFailedName = entry.name;
+      report.firstFailure = result;
     }
   }
   return true;
@@ -37,7 +42,26 @@ bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder) {
 
 }  // namespace
 
-bool ExtractPayload(const std::wstring& targetFolder, HMODULE module) {
+const wchar_t* ZipResultText(ZipResult result) {
+  switch (result) {
+    case kZipOk: return L"ok";
+    case kZipBadArgument: return L"bad argument";
+    case kZipBadArchive: return L"unreadable entry";
+    case kZipUnsafeName: return L"unsafe name";
+    case kZipPathTooLong: return L"path too long";
+    case kZipCreateFailed: return L"file cannot be created";
+    case kZipWriteFailed: return L"write failed";
+    case kZipNeedsPassword: return L"encrypted";
+    case kZipDataError: return L"damaged data";
+    case kZipChecksum: return L"checksum mismatch";
+  }
+  return L"unknown";
+}
+
+bool ExtractPayload(const std::wstring& targetFolder, HMODULE module, ExtractReport* report) {
+  ExtractReport local;
+  ExtractReport& out = report ? *report : local;
+  out = ExtractReport{};
   HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
   if (!info) return false;
   // The resource is loaded from the module it was found in: the kit's resource module need not
@@ -50,7 +74,7 @@ bool ExtractPayload(const std::wstring& targetFolder, HMODULE module) {
 
   ZipArchive* archive = OpenArchiveFromMemory(bytes, size);
   if (!archive) return false;
-  const bool listed = ExtractAll(archive, targetFolder);
+  const bool listed = ExtractAll(archive, targetFolder, out);
   CloseArchive(archive);
   return listed;
 }

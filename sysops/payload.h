@@ -4,8 +4,24 @@
 
 #include <string>
 
+#include "sysops/zip_reader.h"
+
+// How an extraction went entry by entry. `complete()` is what an installation needs: every
+// entry was tried and none failed.
+struct ExtractReport {
+  int entriesTried = 0;
+  int entriesFailed = 0;
+  std::wstring firstFailedName;            // the first failed entry, as the archive names it
+  ZipResult firstFailure = kZipOk;         // and why it failed
+  bool complete() const { return entriesFailed == 0; }
+};
+
+// A short English word for a result, for logs and debugger output.
+const wchar_t* ZipResultText(ZipResult result);
+
 // Extracts every entry of the module's payload archive into `targetFolder`. True when the archive
 // opened, the folder was accepted and the entries were listed, even if single entries failed
-// (each failure writes one debugger-output line). False, with nothing written, when the
-// resource is missing or unreadable, the archive does not open or the folder is refused.
-bool ExtractPayload(const std::wstring& targetFolder, HMODULE module);
+// (each failure writes one debugger-output line and is counted in `report`). False, with
+// nothing written, when the resource is missing or unreadable, the archive does not open or the
+// folder is refused.
+bool ExtractPayload(const std::wstring& targetFolder, HMODULE module, ExtractReport* report = nullptr);

@@ -170,6 +170,7 @@ void COptionUI::Selected(bool select, bool applyGroup, bool notify) {
     }
   }
   Invalidate();
+  if (manager_) manager_->RaiseAccessibleEvent(AccEvent::StateChange, this);
   if (notify) Notify(L"selectchanged");
 }
 

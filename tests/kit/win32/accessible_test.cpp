@@ -122,16 +122,16 @@ void ReleaseAll(std::vector<IAccessible*>& v) {
   v.clear();
 }
 
-// The first element below `acc` with this name, AddRef'd.
-IAccessible* FindNamed(IAccessible* acc, const std::wstring& name) {
+// The first element below `acc` with this name (and role, when given), AddRef'd.
+IAccessible* FindNamed(IAccessible* acc, const std::wstring& name, long role = 0) {
   std::vector<IAccessible*> children = Children(acc);
   IAccessible* found = nullptr;
   for (IAccessible* c : children) {
-    if (!found && Name(c) == name) {
+    if (!found && Name(c) == name && (role == 0 || Role(c) == role)) {
       c->AddRef();
       found = c;
     }
-    if (!found) found = FindNamed(c, name);
+    if (!found) found = FindNamed(c, name, role);
   }
   ReleaseAll(children);
   return found;
@@ -223,7 +223,7 @@ TEST_F(AccessibleTest, TheDefaultActionClicksAfterTheCallReturns) {
   EXPECT_TRUE(PumpUntil([&] { return window->Noted(L"click:ok"); }));
   ok->Release();
 
-  IAccessible* quit = FindNamed(root, L"Quit");
+  IAccessible* quit = FindNamed(root, L"Quit", ROLE_SYSTEM_LINK);
   ASSERT_NE(nullptr, quit);
   EXPECT_EQ(S_OK, quit->accDoDefaultAction(Child()));
   EXPECT_TRUE(PumpUntil([&] { return window->Noted(L"link:link"); }));

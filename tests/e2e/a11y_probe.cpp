@@ -190,17 +190,30 @@ int DoDefault(const wchar_t* windowClass, const wchar_t* name) {
   return found && SUCCEEDED(result) ? 0 : 3;
 }
 
+struct WinEvent {
+  DWORD event;
+  HWND hwnd;
+  LONG object, child;
+};
+std::vector<WinEvent> g_pending;
+
+// Only noted here: reading the element is a call into the installer, during which COM delivers
+// the next events, which would then be printed before this one.
 void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
-  const char* kind = event == EVENT_OBJECT_FOCUS         ? "focus"
-                     : event == EVENT_OBJECT_STATECHANGE ? "state"
-                     : event == EVENT_OBJECT_NAMECHANGE  ? "name"
-                     : event == EVENT_OBJECT_VALUECHANGE ? "value"
-                                                         : nullptr;
-  if (!kind || object != OBJID_CLIENT) return;
+  if (object == OBJID_CLIENT) g_pending.push_back({event, hwnd, object, child});
+}
+
+void PrintEvent(const WinEvent& e) {
+  const char* kind = e.event == EVENT_OBJECT_FOCUS         ? "focus"
+                     : e.event == EVENT_OBJECT_STATECHANGE ? "state"
+                     : e.event == EVENT_OBJECT_NAMECHANGE  ? "name"
+                     : e.event == EVENT_OBJECT_VALUECHANGE ? "value"
+                                                           : nullptr;
+  if (!kind) return;
   IAccessible* acc = nullptr;
   VARIANT v;
   VariantInit(&v);
-  if (FAILED(AccessibleObjectFromEvent(hwnd, object, child, &acc, &v)) || !acc) {
+  if (FAILED(AccessibleObjectFromEvent(e.hwnd, e.object, e.child, &acc, &v)) || !acc) {
     std::printf("%s\t?\n", kind);
   } else {
     std::printf("%s\t%s\n", kind, Element{acc, v.vt == VT_I4 ? v.lVal : CHILDID_SELF}.Line(0).c_str());
@@ -225,6 +238,11 @@ int Watch(const wchar_t* windowClass, double seconds, const wchar_t* readyFile) 
   while (GetTickCount64() < end) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    while (!g_pending.empty()) {
+      const WinEvent e = g_pending.front();
+      g_pending.erase(g_pending.begin());
+      PrintEvent(e);
+    }
   }
   UnhookWinEvent(hook);
   return 0;

@@ -45,8 +45,8 @@ std::vector<DWORD> FindProcesses(const std::wstring& imageName) {
   return ids;
 }
 
-// Whether every process has ended within `timeoutMs` in all. A process that could not be opened
-// for waiting has ended already.
+// Whether every process has ended within `timeoutMs` in all. One that could not be opened for
+// waiting (ended already, or not ours to wait for) is passed over.
 bool WaitAllEnded(const std::vector<UniqueHandle>& processes, DWORD timeoutMs) {
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (const UniqueHandle& process : processes) {

@@ -162,12 +162,18 @@ TEST_F(FocusTest, TheCueAppearsOnlyOnceAKeyWasPressedInTheLinkColour) {
 
 TEST_F(FocusTest, AFocusedImageIsTheCueOfItsButton) {
   MemoryFiles files;
+  files.Add(L"n.png", MakePng(4, 4, 0xFF0000FF));
   files.Add(L"f.png", MakePng(4, 4, 0xFF00FF00));
-  Build("<Window><VerticalLayout><Control height=\"10\"/><Button name=\"b\" height=\"30\" focusedimage=\"f.png\"/>"
-        "</VerticalLayout></Window>");
+  Build("<Window><VerticalLayout><Control height=\"10\"/><Button name=\"b\" height=\"30\" normalimage=\"n.png\" "
+        "focusedimage=\"f.png\"/></VerticalLayout></Window>");
   auto* b = window_.FindControl(L"b");
   window_.SetFocusStop(b, -1);
+  Surface mouse(300, 300);
+  window_.Paint(mouse.canvas, {0, 0, 300, 300});
+  EXPECT_EQ(mouse.At(5, 15), 0xFF0000FFu);  // focused, but no key pressed yet
+  window_.invalidated.clear();
   window_.OnKeyDown(kKeySpace, false);
+  EXPECT_FALSE(window_.invalidated.empty());
   Surface s(300, 300);
   window_.Paint(s.canvas, {0, 0, 300, 300});
   EXPECT_EQ(s.At(5, 15), 0xFF00FF00u);

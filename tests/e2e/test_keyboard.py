@@ -84,6 +84,17 @@ class KeyboardOnly(InstallerTestCase):
         harness.wait_for(lambda: self.focused() == "安装服务端", 10, what="Tab back")
         self.wait_pixel(*edge, LINK_COLOUR, tolerance=8)
 
+    def test_the_existing_installation_page_opens_on_continue_and_enter_on_the_link_quits(self):
+        folder = self.prepare_existing_installation()
+        window = self.start_wizard()
+        self.wait_pixel(366, 332, BLUE)  # page 2: "继续安装"
+        a11y.give_keyboard(window)
+        harness.wait_for(lambda: self.focused() == "继续安装", 10, what="the page's first control focused")
+        self.tab_to("退出安装", window)
+        window.key("Return")
+        self.assertEqual(self.wait_exit(60), 0)
+        self.assertTrue(self.exists(folder), "quitting leaves an existing installation alone")
+
     def test_alt_f4_reaches_the_close_handling(self):
         window = self.start_wizard()
         self.wait_prepared()

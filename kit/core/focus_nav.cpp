@@ -241,6 +241,7 @@ std::vector<UiRect> CueRects(CControlUI* focus, int link) {
 }  // namespace
 
 void CPaintManagerCore::InvalidateFocusCue() {
+  for (const UiRect& r : paintedCue_) Invalidate(r);
   if (!cuesShown_ || !focus_) return;
   if (auto* button = dynamic_cast<CButtonUI*>(focus_)) {
     if (button->HasFocusedImage()) button->Invalidate();
@@ -255,8 +256,14 @@ void CPaintManagerCore::FocusMoved() {
 
 void CPaintManagerCore::PaintFocusCue(CCanvas& canvas, const UiRect& area) {
   if (!cuesShown_) return;
+  std::vector<UiRect> rects = CueRects(focus_, focusLink_);
+  // The focused control moved (a layout pass): the frame it left behind goes at the next paint.
+  if (rects != paintedCue_) {
+    for (const UiRect& r : paintedCue_) Invalidate(r);
+    paintedCue_ = rects;
+  }
   const uint32_t color = linkFontColor_ | 0xFF000000;
-  for (const UiRect& r : CueRects(focus_, focusLink_)) {
+  for (const UiRect& r : rects) {
     if (r.Intersect(area).IsEmpty()) continue;
     canvas.DrawFrame(r, 1, color);
   }

@@ -195,6 +195,7 @@ class CPaintManagerCore {
   UiPoint lastMouse_;
   int focusLink_ = -1, nextFocusLink_ = -1;
   bool cuesShown_ = false, lastInputMouse_ = false;
+  std::vector<UiRect> paintedCue_;  // where the cue was drawn last
   AccHints accHints_;
   CAccessibleIds accIds_;
 

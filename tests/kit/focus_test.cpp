@@ -160,6 +160,20 @@ TEST_F(FocusTest, TheCueAppearsOnlyOnceAKeyWasPressedInTheLinkColour) {
   EXPECT_EQ(link.At(rects[0].left - 2, rects[0].top), 0xFF123456u);
 }
 
+TEST_F(FocusTest, WhenTheFocusedControlMovesItsOldCueIsRepainted) {
+  Build("<Window><VerticalLayout><Control name=\"gap\" height=\"20\"/><Button name=\"b\" text=\"B\" width=\"50\" "
+        "height=\"30\"/></VerticalLayout></Window>");
+  auto* b = window_.FindControl(L"b");
+  window_.SetFocusStop(b, -1);
+  window_.OnKeyDown(kKeySpace, false);
+  Paint();
+  const UiRect oldCue{-2, 18, 52, 52};
+  window_.FindControl(L"gap")->SetVisible(false);  // the button moves up
+  window_.invalidated.clear();
+  Paint();
+  EXPECT_NE(std::find(window_.invalidated.begin(), window_.invalidated.end(), oldCue), window_.invalidated.end());
+}
+
 TEST_F(FocusTest, AFocusedImageIsTheCueOfItsButton) {
   MemoryFiles files;
   files.Add(L"n.png", MakePng(4, 4, 0xFF0000FF));

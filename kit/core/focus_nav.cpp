@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <tuple>
 
 #include "kit/core/canvas.h"
 #include "kit/core/container.h"
@@ -51,11 +50,34 @@ void Number(CControlUI* control, std::map<const CControlUI*, int>& order) {
   }
 }
 
+// The stop after (or before) the focus in layout order, wrapping around; a focus that is no stop
+// (a page, a Text clicked outside its links) goes on from its place in the tree.
+const FocusStop* NextStop(const std::vector<FocusStop>& stops, CControlUI* root, const CControlUI* focus,
+                          int focusLink, bool forward) {
+  if (stops.empty()) return nullptr;
+  std::map<const CControlUI*, int> order;
+  Number(root, order);
+  auto it = order.find(focus);
+  if (it == order.end()) return forward ? &stops.front() : &stops.back();
+  // By layout order, then link: a Text itself comes before its links.
+  auto positionOf = [&](const FocusStop& s) { return std::make_pair(order[s.control], s.link); };
+  const auto here = std::make_pair(it->second, focusLink);
+  if (forward) {
+    for (const FocusStop& s : stops) {
+      if (positionOf(s) > here) return &s;
+    }
+    return &stops.front();
+  }
+  for (auto s = stops.rbegin(); s != stops.rend(); ++s) {
+    if (positionOf(*s) < here) return &*s;
+  }
+  return &stops.back();
+}
+
 UiRect Outset(const UiRect& r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
-bool IsRadio(const CPaintManagerCore& pm, const CControlUI* control) {
-  return dynamic_cast<const COptionUI*>(control) &&
-         AccRoleOf(pm, {const_cast<CControlUI*>(control), -1}) == AccRole::RadioButton;
+bool IsRadio(const CPaintManagerCore& pm, CControlUI* control) {
+  return dynamic_cast<COptionUI*>(control) && AccRoleOf(pm, {control, -1}) == AccRole::RadioButton;
 }
 
 }  // namespace
@@ -106,38 +128,9 @@ bool CPaintManagerCore::OnNavigationKey(int key, bool ctrl, bool shift) {
   if (!root_) return false;
   if (key == kKeyTab && !ctrl) {
     const std::vector<FocusStop> stops = CollectFocusStops(root_.get());
-    if (stops.empty()) return true;
-    std::map<const CControlUI*, int> order;
-    Number(root_.get(), order);
-    // Positions compare by layout order, then link: a Text itself comes before its links.
-    auto positionOf = [&](const CControlUI* control, int link) {
-      auto it = order.find(control);
-      return std::make_pair(it == order.end() ? -1 : it->second, link);
-    };
-    const FocusStop* next = nullptr;
-    if (!focus_ || !order.count(focus_)) {
-      next = shift ? &stops.back() : &stops.front();
-    } else {
-      const auto here = positionOf(focus_, focusLink_);
-      if (!shift) {
-        for (const FocusStop& s : stops) {
-          if (positionOf(s.control, s.link) > here) {
-            next = &s;
-            break;
-          }
-        }
-        if (!next) next = &stops.front();
-      } else {
-        for (auto it = stops.rbegin(); it != stops.rend(); ++it) {
-          if (positionOf(it->control, it->link) < here) {
-            next = &*it;
-            break;
-          }
-        }
-        if (!next) next = &stops.back();
-      }
+    if (const FocusStop* next = NextStop(stops, root_.get(), focus_, focusLink_, !shift)) {
+      SetFocusStop(next->control, next->link);
     }
-    SetFocusStop(next->control, next->link);
     return true;
   }
   if (key == kKeyReturn && focusLink_ >= 0 && dynamic_cast<CTextUI*>(focus_)) {

@@ -1,5 +1,5 @@
-"""Signing the installer with a throwaway certificate made here: a wrong password fails the build
-and leaves no program under the release name; the signed program verifies against the
+"""Signing the installer with a throwaway certificate made here: a wrong password or a time-stamp
+server that cannot be reached fails the build and leaves no program under the release name; the signed program verifies against the
 certificate and still installs under Wine. The tree also builds a version other than the
 default, which must reach every place that shows it."""
 import glob
@@ -19,7 +19,7 @@ from e2e_case import APP_PATHS, DEFAULT_DIR, UNINSTALL_KEY, InstallerTestCase  #
 
 VERSION = "4.2.13"
 WORK = None
-FAILED_BUILD = None  # (exit code, log, what was left in dist/) of the build with a wrong password
+FAILED_BUILDS = {}  # what went wrong: (exit code, log, what was left in dist/)
 SIGNED_BUILD = None
 
 
@@ -33,7 +33,7 @@ def make_certificate(folder, name):
 
 
 def setUpModule():
-    global WORK, FAILED_BUILD, SIGNED_BUILD
+    global WORK, SIGNED_BUILD
     WORK = tempfile.mkdtemp(prefix="quor-signing.")
     cert, p12, key = make_certificate(WORK, "signer")
     password = os.path.join(WORK, "password.txt")
@@ -48,12 +48,19 @@ def setUpModule():
     options = ["-DQUOR_VERSION=" + VERSION, "-DQUOR_SIGN_PKCS12=" + p12, "-DQUOR_SIGN_PASSWORD_FILE=" + password]
     with open(password, "w") as f:
         f.write("not the pass phrase\n")
-    code, log = release_build.build(tree, *options)
-    FAILED_BUILD = code, log, sorted(os.listdir(os.path.join(tree, "dist"))) if os.path.isdir(
-        os.path.join(tree, "dist")) else []
+    FAILED_BUILDS["wrong password"] = failed_build(tree, *options)
     with open(password, "w") as f:
         f.write("a pass phrase with blanks\n")
-    SIGNED_BUILD = release_build.build(tree, *options)
+    # Nothing listens on the loopback's discard port: the time-stamp request is refused.
+    FAILED_BUILDS["time-stamp server not reached"] = failed_build(
+        tree, *options, "-DQUOR_SIGN_TIMESTAMP_URL=http://127.0.0.1:9/")
+    SIGNED_BUILD = release_build.build(tree, *options, "-DQUOR_SIGN_TIMESTAMP_URL=")
+
+
+def failed_build(tree, *options):
+    code, log = release_build.build(tree, *options)
+    dist = os.path.join(tree, "dist")
+    return code, log, sorted(os.listdir(dist)) if os.path.isdir(dist) else []
 
 
 def tearDownModule():
@@ -71,10 +78,12 @@ def verify(ca_file):
 
 class Signing(unittest.TestCase):
     def test_a_failed_signature_fails_the_build_and_leaves_no_program(self):
-        code, log, left = FAILED_BUILD
-        self.assertNotEqual(code, 0)
-        self.assertIn("signing", log)
-        self.assertEqual(left, [], "nothing under the release name, signed or not")
+        self.assertEqual(len(FAILED_BUILDS), 2)
+        for what, (code, log, left) in FAILED_BUILDS.items():
+            with self.subTest(what):
+                self.assertNotEqual(code, 0)
+                self.assertIn("signing", log)
+                self.assertEqual(left, [], "nothing under the release name, signed or not")
 
     def test_the_signed_installer_verifies_against_its_certificate_only(self):
         self.assertEqual(SIGNED_BUILD[0], 0, SIGNED_BUILD[1][-3000:])

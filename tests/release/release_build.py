@@ -4,8 +4,11 @@ import subprocess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOLCHAIN = os.path.join(ROOT, "cmake", "mingw-i686.cmake")
-# Each tree builds with a few jobs: the rest of the test run goes on beside it.
-JOBS = "4"
+
+
+def jobs(trees=1):
+    """Build jobs for each of `trees` trees built at once: the machine's cores, at most 8 in all."""
+    return str(max(1, min(8, os.cpu_count() or 1) // trees))
 
 
 def installer(tree):
@@ -18,9 +21,9 @@ def configure(tree, *options):
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
-def start_build(tree):
+def start_build(tree, trees_at_once=1):
     """Builds the installer target; a Popen whose output is the build's log."""
-    return subprocess.Popen(["cmake", "--build", tree, "-j", JOBS, "--target", "quor_setup"],
+    return subprocess.Popen(["cmake", "--build", tree, "-j", jobs(trees_at_once), "--target", "quor_setup"],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 

@@ -34,7 +34,7 @@ class Reproducible(unittest.TestCase):
         for tree in trees:
             configured = release_build.configure(tree)
             self.assertEqual(configured.returncode, 0, configured.stdout)
-        builds = [release_build.start_build(tree) for tree in trees]
+        builds = [release_build.start_build(tree, len(trees)) for tree in trees]
         for proc in builds:
             log, _ = proc.communicate()
             self.assertEqual(proc.returncode, 0, log[-3000:])

@@ -62,19 +62,20 @@ def do_default_action(prefix, display, window_class, name):
 
 
 class EventWatch:
-    """The window's focus, state, name and value events for a while, seen from another process."""
+    """The window's focus, state, name and value events, seen from another process: for at most
+    that long, until the window is gone, or until `focus_events` controls got the focus."""
 
-    def __init__(self, prefix, display, window_class, seconds):
+    def __init__(self, prefix, display, window_class, seconds, focus_events=0):
         self.output = tempfile.TemporaryFile()
         ready = prefix.drive_c("a11y-watch-ready")
         if os.path.exists(ready):
             os.remove(ready)
         self.proc = subprocess.Popen(
-            ["wine", A11Y_PROBE_EXE, "watch", window_class, str(seconds), "C:\\a11y-watch-ready"],
+            ["wine", A11Y_PROBE_EXE, "watch", window_class, str(seconds), "C:\\a11y-watch-ready", str(focus_events)],
             env=prefix.env("zh", display), stdout=self.output, stderr=subprocess.DEVNULL)
         harness.wait_for(lambda: os.path.exists(ready) or self.proc.poll() is not None, 60, what="the event hook")
 
-    def events(self, timeout=60):
+    def events(self, timeout=180):
         """[(kind, Element or None)] once the watch has ended."""
         self.proc.wait(timeout)
         self.output.seek(0)

@@ -4,9 +4,12 @@
 //                                                one element a line
 //   a11y_probe focus <class>                     the element that has the focus
 //   a11y_probe do <class> <name>                 accDoDefaultAction on the first element so named
-//   a11y_probe watch <class> <seconds> <ready>   the focus, state, name and value events of the
-//                                                window's process for that long; <ready> is
-//                                                written once the hook is in place
+//   a11y_probe watch <class> <seconds> <ready> [<n>]
+//                                                the focus, state, name and value events of the
+//                                                window's process for that long, until the
+//                                                window is gone, or until <n> controls got the
+//                                                focus; <ready> is written once the hook is in
+//                                                place
 // An element line: depth, role number, state (hex), name, value, left top width height, default
 // action, separated by tabs, in UTF-8. The exit code is 2 when the window does not exist or
 // answers nothing, 3 for other failures.
@@ -196,11 +199,14 @@ struct WinEvent {
   LONG object, child;
 };
 std::vector<WinEvent> g_pending;
+int g_controlFocusEvents = 0;
 
 // Only noted here: reading the element is a call into the installer, during which COM delivers
 // the next events, which would then be printed before this one.
 void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
-  if (object == OBJID_CLIENT) g_pending.push_back({event, hwnd, object, child});
+  if (object != OBJID_CLIENT) return;
+  g_pending.push_back({event, hwnd, object, child});
+  if (event == EVENT_OBJECT_FOCUS && child != CHILDID_SELF) ++g_controlFocusEvents;
 }
 
 void PrintEvent(const WinEvent& e) {
@@ -223,7 +229,16 @@ void PrintEvent(const WinEvent& e) {
   std::fflush(stdout);
 }
 
-int Watch(const wchar_t* windowClass, double seconds, const wchar_t* readyFile) {
+// In the order they came; printing one may bring more.
+void PrintPending() {
+  while (!g_pending.empty()) {
+    const WinEvent e = g_pending.front();
+    g_pending.erase(g_pending.begin());
+    PrintEvent(e);
+  }
+}
+
+int Watch(const wchar_t* windowClass, double seconds, const wchar_t* readyFile, int focusEvents) {
   HWND window = FindWindowW(windowClass, nullptr);
   if (!window) return 2;
   DWORD process = 0;
@@ -235,15 +250,16 @@ int Watch(const wchar_t* windowClass, double seconds, const wchar_t* readyFile) 
   if (ready != INVALID_HANDLE_VALUE) CloseHandle(ready);
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
   MSG msg;
-  while (GetTickCount64() < end) {
+  auto watching = [&] {
+    return GetTickCount64() < end && IsWindow(window) && (focusEvents <= 0 || g_controlFocusEvents < focusEvents);
+  };
+  while (watching()) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    while (!g_pending.empty()) {
-      const WinEvent e = g_pending.front();
-      g_pending.erase(g_pending.begin());
-      PrintEvent(e);
-    }
+    PrintPending();
   }
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);  // the last ones
+  PrintPending();
   UnhookWinEvent(hook);
   return 0;
 }
@@ -262,7 +278,7 @@ int wmain(int argc, wchar_t** argv) {
   } else if (what == L"do" && argc >= 4) {
     rc = DoDefault(argv[2], argv[3]);
   } else if (what == L"watch" && argc >= 5) {
-    rc = Watch(argv[2], _wtof(argv[3]), argv[4]);
+    rc = Watch(argv[2], _wtof(argv[3]), argv[4], argc >= 6 ? _wtoi(argv[5]) : 0);
   }
   std::fflush(stdout);
   CoUninitialize();

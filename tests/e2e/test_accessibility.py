@@ -43,7 +43,7 @@ class ScreenReader(InstallerTestCase):
         window = self.start_wizard()
         self.wait_prepared()
         a11y.give_keyboard(window)
-        watch = a11y.EventWatch(self.prefix, self.display, "UIMainFrame", 8)
+        watch = a11y.EventWatch(self.prefix, self.display, "UIMainFrame", 120, focus_events=3)
         for _ in range(3):
             window.key("Tab")
         # The window's own focus (its client area) may come too; the controls' order is what counts.
@@ -54,7 +54,7 @@ class ScreenReader(InstallerTestCase):
     def test_the_progress_is_announced_while_installing(self):
         window = self.start_wizard()
         self.wait_prepared()
-        watch = a11y.EventWatch(self.prefix, self.display, "UIMainFrame", 15)
+        watch = a11y.EventWatch(self.prefix, self.display, "UIMainFrame", 170)  # ends with the window
         self.assertTrue(a11y.do_default_action(self.prefix, self.display, "UIMainFrame", "安装客户端"))
         harness.wait_for(lambda: not a11y.named(self.read(), "立即安装").state & a11y.STATE_UNAVAILABLE, 20,
                          what="the install button to become available")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, from Debian's packages, and fetches the minizip
-# sources for the Windows build. Quick when everything is already there.
+# Installs what the build and the tests need, from Debian's packages, and fetches the minizip and
+# libdeflate sources for the Windows build. Quick when everything is already there.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -14,6 +14,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei
 )
+# `setup.sh bench`: also what the benchmarks compare against (an NSIS installer of the payload).
+if [ "${1:-}" = bench ]; then PACKAGES+=(nsis); fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
@@ -22,6 +24,7 @@ for p in "${PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
 
 SRC_LIST=/etc/apt/sources.list.d/quor-rds-deb-src.sources
 MINIZIP_DIR="$ROOT/third_party/minizip"
+LIBDEFLATE_DIR="$ROOT/third_party/libdeflate"
 
 if [ ${#missing[@]} -gt 0 ] || [ ! -f "$SRC_LIST" ]; then
   echo "setup: installing ${missing[*]:-nothing (adding source entries)}" >&2
@@ -58,5 +61,16 @@ if [ ! -f "$MINIZIP_DIR/minizip/unzip.c" ]; then
   src=$(ls -d "$work"/zlib-*/contrib/minizip | head -n 1)
   mkdir -p "$MINIZIP_DIR/minizip"
   cp "$src"/{unzip.c,unzip.h,ioapi.c,ioapi.h,crypt.h} "$MINIZIP_DIR/minizip/"
+  rm -rf "$work"
+fi
+
+# libdeflate's decompressor and CRC-32 for the Windows build, from Debian's libdeflate source
+# package (Debian packages it for Linux only).
+if [ ! -f "$LIBDEFLATE_DIR/libdeflate.h" ]; then
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source -qq libdeflate >/dev/null 2>&1)
+  src=$(ls -d "$work"/libdeflate-*/ | head -n 1)
+  mkdir -p "$LIBDEFLATE_DIR"
+  cp -r "$src"/{libdeflate.h,common_defs.h,lib,COPYING} "$LIBDEFLATE_DIR/"
   rm -rf "$work"
 fi

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -203,4 +204,135 @@ TEST_F(PayloadTest, OverlongFolderIsRefused) {
   const std::wstring target = L"C:\\" + std::wstring(257, L'x');
   EXPECT_FALSE(ExtractPayload(target, nullptr));
   EXPECT_FALSE(Exists(target));
+}
+
+// ---- Archives crafted here, carried as the payload resource of a library made for the test ----
+
+namespace {
+
+// A copy of the resource library with `zip` as its resource "ZIP" 104, loaded as data.
+class CraftedPayload {
+ public:
+  explicit CraftedPayload(const std::string& zip) {
+    path_ = FreshFolder(L"crafted-" + std::to_wstring(GetTickCount())) + L"\\payload.dll";
+    if (!CopyFileW(L"sysops_corrupt_payload.dll", path_.c_str(), FALSE)) return;
+    HANDLE update = BeginUpdateResourceW(path_.c_str(), FALSE);
+    if (!update) return;
+    const BOOL set = UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(104), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                     const_cast<char*>(zip.data()), static_cast<DWORD>(zip.size()));
+    if (!EndUpdateResourceW(update, !set) || !set) return;
+    module_ = LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  }
+  ~CraftedPayload() {
+    if (module_) FreeLibrary(module_);
+  }
+  CraftedPayload(const CraftedPayload&) = delete;
+  CraftedPayload& operator=(const CraftedPayload&) = delete;
+  HMODULE module() const { return module_; }
+
+ private:
+  std::wstring path_;
+  HMODULE module_ = nullptr;
+};
+
+ZipSpec Entry(const std::string& name, const std::string& data) {
+  ZipSpec entry;
+  entry.name = name;
+  entry.data = data;
+  return entry;
+}
+
+std::string Numbered(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "f%03d.txt", i);
+  return name;
+}
+
+std::string ContentOf(int i) { return "entry " + std::to_string(i) + std::string(static_cast<size_t>(i % 37) * 50, 'z'); }
+
+class CraftedPayloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DebugOutputCounter::Reset(); }
+  DebugOutputCounter debugOutput_;
+};
+
+}  // namespace
+
+// Entries run on several threads; the report still counts each entry once and names the first
+// failure in archive order.
+TEST_F(CraftedPayloadTest, ManyEntriesWithFailuresAmongThem) {
+  std::vector<ZipSpec> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back(Entry(Numbered(i), ContentOf(i)));
+  entries[120].corruptCrc = true;
+  entries[121].truncateData = true;
+  entries[250].sizeLie = 3;
+  CraftedPayload payload(BuildZip(entries));
+  ASSERT_NE(payload.module(), nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  ExtractReport report;
+  ASSERT_TRUE(ExtractPayload(target, payload.module(), &report));
+  EXPECT_EQ(report.entriesTried, 300);
+  EXPECT_EQ(report.entriesFailed, 3);
+  EXPECT_EQ(report.firstFailedName, L"f120.txt");
+  EXPECT_EQ(report.firstFailure, kZipChecksum);
+  EXPECT_EQ(UnzipErrorLines(), 3);
+  EXPECT_EQ(ListFolder(target).size(), 297u);
+  for (int i = 0; i < 300; ++i) {
+    const std::wstring path = target + L"\\" + Utf8ToWide(Numbered(i));
+    if (i == 120 || i == 121 || i == 250) {
+      EXPECT_FALSE(Exists(path)) << i;
+    } else {
+      EXPECT_TRUE(ReadFileBytes(path) == ContentOf(i)) << i;
+    }
+  }
+}
+
+// Entries whose paths meet keep the outcome of archive order, whatever runs beside them.
+TEST_F(CraftedPayloadTest, EntriesOnTheSamePathKeepArchiveOrder) {
+  std::vector<ZipSpec> entries = {Entry("dup.txt", "first"), Entry("Case.TXT", "upper"), Entry("node", "a file"),
+                                  Entry("tree/leaf.txt", "leaf"), Entry("dir/", "")};
+  entries.back().deflate = false;
+  entries.back().externalAttributes = 0x10;
+  for (int i = 0; i < 60; ++i) entries.push_back(Entry("sub/" + Numbered(i), ContentOf(i)));
+  for (const ZipSpec& later : {Entry("node/inner.txt", "below a file"), Entry("tree", "over a folder"),
+                               Entry("dir/x.txt", "in a folder entry"), Entry("case.txt", "lower"),
+                               Entry("dup.txt", "second")}) {
+    entries.push_back(later);
+  }
+  CraftedPayload payload(BuildZip(entries));
+  ASSERT_NE(payload.module(), nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  ExtractReport report;
+  ASSERT_TRUE(ExtractPayload(target, payload.module(), &report));
+  EXPECT_EQ(report.entriesFailed, 2);
+  EXPECT_EQ(report.firstFailedName, L"node/inner.txt");
+  EXPECT_EQ(report.firstFailure, kZipCreateFailed);
+  EXPECT_EQ(ReadFileBytes(target + L"\\dup.txt"), "second");
+  EXPECT_EQ(ReadFileBytes(target + L"\\case.txt"), "lower");
+  EXPECT_EQ(ReadFileBytes(target + L"\\node"), "a file");
+  EXPECT_EQ(ReadFileBytes(target + L"\\tree\\leaf.txt"), "leaf");
+  EXPECT_EQ(ReadFileBytes(target + L"\\dir\\x.txt"), "in a folder entry");
+  EXPECT_EQ(ListFolder(target + L"\\sub").size(), 60u);
+}
+
+// An entry too large to be held whole is streamed beside the small ones; one whose sizes lie
+// fails on its own.
+TEST_F(CraftedPayloadTest, LargeEntriesAreStreamedBesideSmallOnes) {
+  std::string big;
+  for (int i = 0; big.size() < 10 * 1024 * 1024; ++i) big += "line " + std::to_string(i * 7919 % 100003) + "\n";
+  std::vector<ZipSpec> entries;
+  for (int i = 0; i < 20; ++i) entries.push_back(Entry(Numbered(i), ContentOf(i)));
+  entries.push_back(Entry("large.bin", big));
+  entries.push_back(Entry("large-lying.bin", big));
+  entries.back().sizeLie = -5;
+  CraftedPayload payload(BuildZip(entries));
+  ASSERT_NE(payload.module(), nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  ExtractReport report;
+  ASSERT_TRUE(ExtractPayload(target, payload.module(), &report));
+  EXPECT_EQ(report.entriesFailed, 1);
+  EXPECT_EQ(report.firstFailedName, L"large-lying.bin");
+  EXPECT_EQ(report.firstFailure, kZipDataError);
+  EXPECT_TRUE(ReadFileBytes(target + L"\\large.bin") == big);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(ReadFileBytes(target + L"\\" + Utf8ToWide(Numbered(i))) == ContentOf(i));
 }

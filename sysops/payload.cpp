@@ -143,6 +143,56 @@ void Report(const std::vector<ArchiveEntry>& entries, const std::vector<ZipResul
   }
 }
 
+// Where `bytes`, inside the image of a loaded module, lie in the module's file; false for a module
+// loaded as data or bytes outside its sections.
+bool FileOffsetInImage(HMODULE module, const void* bytes, DWORD size, uint64_t* offset) {
+  const auto base = reinterpret_cast<uintptr_t>(module);
+  if (base & 3) return false;  // loaded as a data file or an image resource: no sections
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  if (dos->e_magic != IMAGE_DOS_SIGNATURE) return false;
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<uintptr_t>(dos->e_lfanew));
+  if (nt->Signature != IMAGE_NT_SIGNATURE) return false;
+  const uintptr_t rva = reinterpret_cast<uintptr_t>(bytes) - base;
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+  for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+    if (rva < section->VirtualAddress || rva - section->VirtualAddress > section->SizeOfRawData ||
+        size > section->SizeOfRawData - (rva - section->VirtualAddress)) {
+      continue;
+    }
+    *offset = section->PointerToRawData + (rva - section->VirtualAddress);
+    return true;
+  }
+  return false;
+}
+
+// The payload's bytes in the module's own file, open for reading while the archive is: the
+// entries' data are read from there, so that the mapped image's pages of the payload never have
+// to be brought into memory. Not opened for a module loaded as data, whose bytes are read from
+// memory.
+class PayloadFile {
+ public:
+  PayloadFile(HMODULE module, const void* bytes, DWORD size) {
+    if (!FileOffsetInImage(module, bytes, size, &offset_)) return;
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    handle_ = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  PayloadFile(const PayloadFile&) = delete;
+  PayloadFile& operator=(const PayloadFile&) = delete;
+  ~PayloadFile() {
+    if (opened()) CloseHandle(handle_);
+  }
+  bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE handle() const { return handle_; }
+  uint64_t offset() const { return offset_; }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  uint64_t offset_ = 0;
+};
+
 bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder, ExtractReport& report) {
   if (SetExtractBaseFolder(archive, targetFolder) != kZipOk) return false;
   ArchiveEntry count;
@@ -205,6 +255,8 @@ bool ExtractPayload(const std::wstring& targetFolder, HMODULE module, ExtractRep
 
   ZipArchive* archive = OpenArchiveFromMemory(bytes, size);
   if (!archive) return false;
+  const PayloadFile file(module ? module : GetModuleHandleW(nullptr), bytes, size);
+  if (file.opened()) SetArchiveDataFile(archive, file.handle(), file.offset());
   const bool listed = ExtractAll(archive, targetFolder, out);
   CloseArchive(archive);
   return listed;

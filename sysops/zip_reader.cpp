@@ -243,6 +243,8 @@ struct ZipArchive {
   MemorySource source{};
   std::vector<EntryData> entries;  // by index, in central-directory order
   std::wstring baseFolder;
+  HANDLE dataFile = INVALID_HANDLE_VALUE;  // the same bytes in a file, when given; not owned
+  uint64_t dataFileOffset = 0;
 };
 
 namespace {
@@ -319,10 +321,38 @@ class OutputFile {
   HANDLE handle_;
 };
 
+// An entry's stored bytes: where they lie in memory, or the same bytes in the archive's data
+// file, read only when needed so that the memory's pages are never touched.
+class StoredData {
+ public:
+  StoredData(const ZipArchive& archive, const EntryData& entry)
+      : memory_(archive.source.data + entry.dataOffset), size_(entry.info.compressed_size),
+        file_(archive.dataFile), fileOffset_(archive.dataFileOffset + entry.dataOffset) {}
+  uLong size() const { return size_; }
+  bool inMemory() const { return file_ == INVALID_HANDLE_VALUE; }
+  // Bytes [at, at + n): in place, or read into `buffer` of at least n bytes; null when the read
+  // fails.
+  const unsigned char* Read(uLong at, uLong n, unsigned char* buffer) const {
+    if (inMemory()) return memory_ + at;
+    OVERLAPPED place{};
+    const uint64_t position = fileOffset_ + at;
+    place.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+    place.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD read = 0;
+    return ReadFile(file_, buffer, n, &read, &place) && read == n ? buffer : nullptr;
+  }
+
+ private:
+  const unsigned char* memory_;
+  uLong size_;
+  HANDLE file_;
+  uint64_t fileOffset_;
+};
+
 // The file entry's place and what it is to become.
 struct FileJob {
   const EntryData& entry;
-  const unsigned char* stored;  // the entry's bytes as stored in the archive
+  StoredData stored;
   FILETIME creationTime, accessTime, writeTime;
   std::vector<std::wstring> folders;
   std::wstring target;
@@ -330,8 +360,11 @@ struct FileJob {
 };
 
 uLong DeclaredSize(const FileJob& job) { return job.entry.info.uncompressed_size; }
-uLong StoredSize(const FileJob& job) { return job.entry.info.compressed_size; }
 bool IsStored(const FileJob& job) { return job.entry.info.compression_method == 0; }
+
+std::unique_ptr<unsigned char[]> Allocate(uLong size) {
+  return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[std::max<uLong>(size, 1)]);
+}
 
 class Decompressor {
  public:
@@ -358,19 +391,16 @@ ZipResult WriteOut(const FileJob& job, const unsigned char* data) {
   return kZipOk;
 }
 
-// The whole entry in memory, its sizes and checksum checked, then one write. Null `buffer` when
-// no memory could be had for it.
-ZipResult WriteWhole(const FileJob& job, unsigned char* buffer) {
+// The whole entry in memory, its sizes and checksum checked, then one write.
+ZipResult WriteWhole(const FileJob& job, const unsigned char* stored, unsigned char* buffer) {
   const uLong size = DeclaredSize(job);
-  const unsigned char* data = job.stored;
-  if (IsStored(job)) {
-    if (StoredSize(job) != size) return kZipDataError;
-  } else {
+  const unsigned char* data = stored;
+  if (!IsStored(job)) {
     Decompressor decompressor;
     if (!decompressor.get()) return kZipWriteFailed;
     size_t produced = 0;
-    const libdeflate_result rc = libdeflate_deflate_decompress(decompressor.get(), job.stored, StoredSize(job),
-                                                               buffer, size, &produced);
+    const libdeflate_result rc =
+        libdeflate_deflate_decompress(decompressor.get(), stored, job.stored.size(), buffer, size, &produced);
     if (rc != LIBDEFLATE_SUCCESS || produced != size) return kZipDataError;
     data = buffer;
   }
@@ -386,17 +416,57 @@ bool StreamEndsHere(z_stream* z) {
   return inflate(z, Z_NO_FLUSH) == Z_STREAM_END && z->avail_out == 1;
 }
 
+// Stored bytes handed to inflate block by block.
+class StoredBlocks {
+ public:
+  explicit StoredBlocks(const StoredData& stored) : stored_(stored) {}
+  bool ok() const { return stored_.inMemory() || buffer_; }
+  // Refills `z`'s input when it has run dry; false when a read fails.
+  bool Feed(z_stream* z) {
+    if (z->avail_in > 0 || next_ == stored_.size()) return true;
+    const uLong n = std::min<uLong>(stored_.size() - next_, stored_.inMemory() ? stored_.size() : kStreamBlock);
+    const unsigned char* bytes = stored_.Read(next_, n, buffer_.get());
+    if (!bytes) return false;
+    z->next_in = const_cast<Bytef*>(bytes);
+    z->avail_in = static_cast<uInt>(n);
+    next_ += n;
+    return true;
+  }
+
+ private:
+  const StoredData& stored_;
+  std::unique_ptr<unsigned char[]> buffer_ = stored_.inMemory() ? nullptr : Allocate(kStreamBlock);
+  uLong next_ = 0;
+};
+
+// Inflates the next block of at most `n` bytes into `out`; 0 when the data are damaged or end
+// early.
+uLong InflateBlock(z_stream* z, StoredBlocks& input, unsigned char* out, uLong n, uLong left, bool* ended) {
+  z->next_out = out;
+  z->avail_out = static_cast<uInt>(n);
+  while (z->avail_out > 0) {
+    if (!input.Feed(z)) return 0;
+    const int rc = inflate(z, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END) {
+      *ended = true;
+      break;
+    }
+    if (rc != Z_OK) return 0;
+  }
+  const uLong produced = n - z->avail_out;
+  return *ended && produced != left ? 0 : produced;
+}
+
 // An entry too large to hold whole: decompressed and written block by block. A file ended by a
 // failure keeps what was written.
 ZipResult WriteStreamed(const FileJob& job) {
   const uLong size = DeclaredSize(job);
-  if (IsStored(job) && StoredSize(job) != size) return kZipDataError;
-  std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[kStreamBlock]);
-  if (!block) return kZipWriteFailed;
+  if (IsStored(job) && job.stored.size() != size) return kZipDataError;
+  std::unique_ptr<unsigned char[]> block = Allocate(kStreamBlock);
+  StoredBlocks input(job.stored);
+  if (!block || !input.ok()) return kZipWriteFailed;
   z_stream z{};
   if (!IsStored(job) && inflateInit2(&z, -MAX_WBITS) != Z_OK) return kZipWriteFailed;
-  z.next_in = const_cast<Bytef*>(job.stored);
-  z.avail_in = static_cast<uInt>(StoredSize(job));
 
   CreateFolderLevels(job.folders);
   OutputFile file(job.target, job.attributes);
@@ -404,25 +474,18 @@ ZipResult WriteStreamed(const FileJob& job) {
   uint32_t crc = 0;
   bool ended = IsStored(job);
   for (uLong done = 0; result == kZipOk && done < size;) {
-    const unsigned char* data = job.stored + done;
     uLong n = std::min<uLong>(size - done, kStreamBlock);
-    if (!IsStored(job)) {
-      z.next_out = block.get();
-      z.avail_out = static_cast<uInt>(n);
-      const int rc = inflate(&z, Z_NO_FLUSH);
-      n -= z.avail_out;
-      if ((rc != Z_OK && rc != Z_STREAM_END) || n == 0 || (rc == Z_STREAM_END && done + n != size)) {
-        result = kZipDataError;
-        break;
-      }
-      ended = rc == Z_STREAM_END;
-      data = block.get();
+    const unsigned char* data = IsStored(job) ? job.stored.Read(done, n, block.get()) : block.get();
+    if (!IsStored(job)) n = InflateBlock(&z, input, block.get(), n, size - done, &ended);
+    if (!data || n == 0) {
+      result = data ? kZipDataError : kZipBadArchive;
+      break;
     }
     crc = libdeflate_crc32(crc, data, n);
     if (!file.Write(data, n)) result = kZipWriteFailed;
     done += n;
   }
-  if (result == kZipOk && !ended && !StreamEndsHere(&z)) result = kZipDataError;  // more data than declared
+  if (result == kZipOk && !ended && !(input.Feed(&z) && StreamEndsHere(&z))) result = kZipDataError;
   if (!IsStored(job)) inflateEnd(&z);
   if (result == kZipOk && crc != job.entry.info.crc) result = kZipChecksum;
   if (result == kZipOk) file.SetTimes(job.creationTime, job.accessTime, job.writeTime);
@@ -440,14 +503,28 @@ ZipResult WriteFileEntry(const ZipArchive& archive, const EntryData& entry, cons
   }
   ArchiveEntry record;
   FillRecord(entry.info, entry.localExtra, &record);
-  const FileJob job{entry, archive.source.data + entry.dataOffset, record.creationTime, record.accessTime,
-                    record.writeTime, FolderLevels(archive.baseFolder, relative), target,
+  const FileJob job{entry, StoredData(archive, entry), record.creationTime, record.accessTime, record.writeTime,
+                    FolderLevels(archive.baseFolder, relative), target,
                     record.attributes ? record.attributes : FILE_ATTRIBUTE_NORMAL};
 
-  if (DeclaredSize(job) > kWholeEntryLimit) return WriteStreamed(job);
-  if (IsStored(job)) return WriteWhole(job, nullptr);
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[std::max<uLong>(DeclaredSize(job), 1)]);
-  return buffer ? WriteWhole(job, buffer.get()) : WriteStreamed(job);
+  const uLong size = DeclaredSize(job);
+  if (IsStored(job) && job.stored.size() != size) return kZipDataError;
+  if (size > kWholeEntryLimit || job.stored.size() > kWholeEntryLimit) return WriteStreamed(job);
+  // Stored bytes in memory are written from where they lie; otherwise they are read (stored
+  // entries) or inflated into a buffer of the entry's size.
+  std::unique_ptr<unsigned char[]> input, output;
+  const unsigned char* stored = job.stored.inMemory() ? job.stored.Read(0, job.stored.size(), nullptr) : nullptr;
+  if (!stored) {
+    input = Allocate(job.stored.size());
+    if (!input) return WriteStreamed(job);
+    stored = job.stored.Read(0, job.stored.size(), input.get());
+    if (!stored) return kZipBadArchive;
+  }
+  if (!IsStored(job)) {
+    output = Allocate(size);
+    if (!output) return WriteStreamed(job);
+  }
+  return WriteWhole(job, stored, output.get());
 }
 
 }  // namespace
@@ -520,6 +597,13 @@ ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder) 
   std::wstring base = WithTrailingBackslash(folder);
   if (base.size() > kMaxPath) return kZipPathTooLong;
   archive->baseFolder = std::move(base);
+  return kZipOk;
+}
+
+ZipResult SetArchiveDataFile(ZipArchive* archive, HANDLE file, uint64_t offset) {
+  if (!archive || file == INVALID_HANDLE_VALUE || !file) return kZipBadArgument;
+  archive->dataFile = file;
+  archive->dataFileOffset = offset;
   return kZipOk;
 }
 

@@ -47,6 +47,12 @@ ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size);
 // A folder of more than 259 characters (with that backslash) is refused.
 ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder);
 
+// The archive's bytes also lie in `file` (opened for reading), from `offset` on: the entries'
+// data are then read from there rather than from the memory block, whose pages a mapped program
+// file would otherwise bring into memory. The directory is still read from memory. The file must
+// stay open until CloseArchive.
+ZipResult SetArchiveDataFile(ZipArchive* archive, HANDLE file, uint64_t offset);
+
 ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entry);
 
 // Writes entry `index` below the base folder under `name`. Names that could leave the base

@@ -210,18 +210,19 @@ TEST_F(PayloadTest, OverlongFolderIsRefused) {
 
 namespace {
 
-// A copy of the resource library with `zip` as its resource "ZIP" 104, loaded as data.
+// A copy of the resource library with `zip` as its resource "ZIP" 104, loaded as data (the
+// entries are read from memory) or as an image (they are read from the library's file).
 class CraftedPayload {
  public:
-  explicit CraftedPayload(const std::string& zip) {
-    path_ = FreshFolder(L"crafted-" + std::to_wstring(GetTickCount())) + L"\\payload.dll";
+  CraftedPayload(const std::string& zip, bool asImage) {
+    path_ = FreshFolder(L"crafted-" + std::to_wstring(++made_)) + L"\\payload.dll";
     if (!CopyFileW(L"sysops_corrupt_payload.dll", path_.c_str(), FALSE)) return;
     HANDLE update = BeginUpdateResourceW(path_.c_str(), FALSE);
     if (!update) return;
     const BOOL set = UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(104), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
                                      const_cast<char*>(zip.data()), static_cast<DWORD>(zip.size()));
     if (!EndUpdateResourceW(update, !set) || !set) return;
-    module_ = LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    module_ = LoadLibraryExW(path_.c_str(), nullptr, asImage ? 0 : LOAD_LIBRARY_AS_DATAFILE);
   }
   ~CraftedPayload() {
     if (module_) FreeLibrary(module_);
@@ -233,6 +234,7 @@ class CraftedPayload {
  private:
   std::wstring path_;
   HMODULE module_ = nullptr;
+  static inline int made_ = 0;
 };
 
 ZipSpec Entry(const std::string& name, const std::string& data) {
@@ -250,7 +252,7 @@ std::string Numbered(int i) {
 
 std::string ContentOf(int i) { return "entry " + std::to_string(i) + std::string(static_cast<size_t>(i % 37) * 50, 'z'); }
 
-class CraftedPayloadTest : public ::testing::Test {
+class CraftedPayloadTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { DebugOutputCounter::Reset(); }
   DebugOutputCounter debugOutput_;
@@ -260,13 +262,13 @@ class CraftedPayloadTest : public ::testing::Test {
 
 // Entries run on several threads; the report still counts each entry once and names the first
 // failure in archive order.
-TEST_F(CraftedPayloadTest, ManyEntriesWithFailuresAmongThem) {
+TEST_P(CraftedPayloadTest, ManyEntriesWithFailuresAmongThem) {
   std::vector<ZipSpec> entries;
   for (int i = 0; i < 300; ++i) entries.push_back(Entry(Numbered(i), ContentOf(i)));
   entries[120].corruptCrc = true;
   entries[121].truncateData = true;
   entries[250].sizeLie = 3;
-  CraftedPayload payload(BuildZip(entries));
+  CraftedPayload payload(BuildZip(entries), GetParam());
   ASSERT_NE(payload.module(), nullptr);
   const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
   ExtractReport report;
@@ -288,7 +290,7 @@ TEST_F(CraftedPayloadTest, ManyEntriesWithFailuresAmongThem) {
 }
 
 // Entries whose paths meet keep the outcome of archive order, whatever runs beside them.
-TEST_F(CraftedPayloadTest, EntriesOnTheSamePathKeepArchiveOrder) {
+TEST_P(CraftedPayloadTest, EntriesOnTheSamePathKeepArchiveOrder) {
   std::vector<ZipSpec> entries = {Entry("dup.txt", "first"), Entry("Case.TXT", "upper"), Entry("node", "a file"),
                                   Entry("tree/leaf.txt", "leaf"), Entry("dir/", "")};
   entries.back().deflate = false;
@@ -299,7 +301,7 @@ TEST_F(CraftedPayloadTest, EntriesOnTheSamePathKeepArchiveOrder) {
                                Entry("dup.txt", "second")}) {
     entries.push_back(later);
   }
-  CraftedPayload payload(BuildZip(entries));
+  CraftedPayload payload(BuildZip(entries), GetParam());
   ASSERT_NE(payload.module(), nullptr);
   const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
   ExtractReport report;
@@ -317,7 +319,7 @@ TEST_F(CraftedPayloadTest, EntriesOnTheSamePathKeepArchiveOrder) {
 
 // An entry too large to be held whole is streamed beside the small ones; one whose sizes lie
 // fails on its own.
-TEST_F(CraftedPayloadTest, LargeEntriesAreStreamedBesideSmallOnes) {
+TEST_P(CraftedPayloadTest, LargeEntriesAreStreamedBesideSmallOnes) {
   std::string big;
   for (int i = 0; big.size() < 10 * 1024 * 1024; ++i) big += "line " + std::to_string(i * 7919 % 100003) + "\n";
   std::vector<ZipSpec> entries;
@@ -325,7 +327,7 @@ TEST_F(CraftedPayloadTest, LargeEntriesAreStreamedBesideSmallOnes) {
   entries.push_back(Entry("large.bin", big));
   entries.push_back(Entry("large-lying.bin", big));
   entries.back().sizeLie = -5;
-  CraftedPayload payload(BuildZip(entries));
+  CraftedPayload payload(BuildZip(entries), GetParam());
   ASSERT_NE(payload.module(), nullptr);
   const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
   ExtractReport report;
@@ -336,3 +338,6 @@ TEST_F(CraftedPayloadTest, LargeEntriesAreStreamedBesideSmallOnes) {
   EXPECT_TRUE(ReadFileBytes(target + L"\\large.bin") == big);
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(ReadFileBytes(target + L"\\" + Utf8ToWide(Numbered(i))) == ContentOf(i));
 }
+
+INSTANTIATE_TEST_SUITE_P(LoadedAs, CraftedPayloadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Image" : "Data"; });

@@ -17,6 +17,9 @@ constexpr size_t kMaxPath = 259;
 // larger ones are streamed in blocks, so that no entry's size decides what is allocated.
 constexpr uLong kWholeEntryLimit = 8 * 1024 * 1024;
 constexpr uLong kStreamBlock = 1024 * 1024;
+// What entries extracted at the same time may hold in buffers together; an entry that needs more
+// waits until it is the only one.
+constexpr uint64_t kBufferBudget = 8 * 1024 * 1024;
 constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT"
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 
@@ -239,8 +242,44 @@ struct EntryData {
   bool headerRead = false;  // the local header was readable and names a known method
 };
 
+// Buffer bytes shared by the entries extracted at the same time.
+class BufferBudget {
+ public:
+  void Take(uint64_t bytes) {
+    AcquireSRWLockExclusive(&lock_);
+    while (used_ > 0 && used_ + bytes > kBufferBudget) SleepConditionVariableSRW(&freed_, &lock_, INFINITE, 0);
+    used_ += bytes;
+    ReleaseSRWLockExclusive(&lock_);
+  }
+  void Give(uint64_t bytes) {
+    AcquireSRWLockExclusive(&lock_);
+    used_ -= bytes;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&freed_);
+  }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE freed_ = CONDITION_VARIABLE_INIT;
+  uint64_t used_ = 0;
+};
+
+// A share of the budget, held while an entry's buffers exist.
+class BudgetShare {
+ public:
+  BudgetShare(BufferBudget& budget, uint64_t bytes) : budget_(budget), bytes_(bytes) { budget_.Take(bytes_); }
+  BudgetShare(const BudgetShare&) = delete;
+  BudgetShare& operator=(const BudgetShare&) = delete;
+  ~BudgetShare() { budget_.Give(bytes_); }
+
+ private:
+  BufferBudget& budget_;
+  uint64_t bytes_;
+};
+
 struct ZipArchive {
   MemorySource source{};
+  mutable BufferBudget budget;
   std::vector<EntryData> entries;  // by index, in central-directory order
   std::wstring baseFolder;
   HANDLE dataFile = INVALID_HANDLE_VALUE;  // the same bytes in a file, when given; not owned
@@ -509,9 +548,14 @@ ZipResult WriteFileEntry(const ZipArchive& archive, const EntryData& entry, cons
 
   const uLong size = DeclaredSize(job);
   if (IsStored(job) && job.stored.size() != size) return kZipDataError;
-  if (size > kWholeEntryLimit || job.stored.size() > kWholeEntryLimit) return WriteStreamed(job);
+  if (size > kWholeEntryLimit || job.stored.size() > kWholeEntryLimit) {
+    const BudgetShare share(archive.budget, 2 * kStreamBlock);
+    return WriteStreamed(job);
+  }
   // Stored bytes in memory are written from where they lie; otherwise they are read (stored
   // entries) or inflated into a buffer of the entry's size.
+  const uint64_t inputBytes = job.stored.inMemory() ? 0 : job.stored.size();
+  const BudgetShare share(archive.budget, inputBytes + (IsStored(job) ? 0 : size));
   std::unique_ptr<unsigned char[]> input, output;
   const unsigned char* stored = job.stored.inMemory() ? job.stored.Read(0, job.stored.size(), nullptr) : nullptr;
   if (!stored) {

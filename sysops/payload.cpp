@@ -58,7 +58,9 @@ bool Collide(const ArchiveEntry& above, const ArchiveEntry& below, bool samePath
 // order gives. Every other entry writes paths of its own and may run at any time.
 std::vector<bool> EntriesInOrder(const std::vector<ArchiveEntry>& entries) {
   std::vector<std::pair<std::wstring, size_t>> paths;
-  for (size_t i = 0; i < entries.size(); ++i) paths.emplace_back(FoldedPath(entries[i].name), i);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].name.empty()) paths.emplace_back(FoldedPath(entries[i].name), i);  // else not extracted
+  }
   std::sort(paths.begin(), paths.end());
   std::vector<bool> inOrder(entries.size(), false);
   // Sorted, every path below "a" follows "a", among others that merely start with it.

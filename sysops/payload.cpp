@@ -59,7 +59,8 @@ bool Collide(const ArchiveEntry& above, const ArchiveEntry& below, bool samePath
 std::vector<bool> EntriesInOrder(const std::vector<ArchiveEntry>& entries) {
   std::vector<std::pair<std::wstring, size_t>> paths;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (!entries[i].name.empty()) paths.emplace_back(FoldedPath(entries[i].name), i);  // else not extracted
+    // An empty name is a record that could not be read, or a folder entry for the base folder.
+    if (!entries[i].name.empty()) paths.emplace_back(FoldedPath(entries[i].name), i);
   }
   std::sort(paths.begin(), paths.end());
   std::vector<bool> inOrder(entries.size(), false);

@@ -56,12 +56,13 @@ ZipResult SetArchiveDataFile(ZipArchive* archive, HANDLE file, uint64_t offset);
 ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entry);
 
 // Writes entry `index` below the base folder under `name`. Names that could leave the base
-// folder or name a device are refused (kZipUnsafeName) and nothing is written. An entry of up to
-// 8 MiB is decompressed and checked whole before its file is created, so damaged data
-// (kZipDataError: also sizes that disagree with the data; kZipChecksum) leaves an existing file
-// as it was; a larger one is streamed in blocks and a failure keeps what was written. Entries
-// extracted at the same time hold at most 8 MiB of buffers together (one larger entry alone).
-// When the call returns the file is closed with the entry's times.
+// folder or name a device are refused (kZipUnsafeName) and nothing is written; a folder entry
+// with an empty name makes the base folder. An entry of up to 8 MiB is decompressed and checked
+// whole before its file is created, so damaged data (kZipDataError: also sizes that disagree with
+// the data; kZipChecksum) leaves an existing file as it was; a larger one is streamed in blocks
+// and a failure keeps what was written. Entries extracted at the same time hold at most 8 MiB of
+// buffers together (one larger entry alone). When the call returns the file is closed with the
+// entry's times.
 //
 // GetArchiveEntry and ExtractArchiveEntry may run on several threads at once; entries that
 // write the same path, or a path below another's, must not.
@@ -70,8 +71,10 @@ ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wst
 // Releases everything the reader holds; the handle is invalid afterwards.
 ZipResult CloseArchive(ZipArchive* archive);
 
-// The rules that turn an archive name into the entry's name: a drive prefix, a leading separator
-// and everything up to a "\..\"-style part are dropped, again and again until none applies.
+// The rules that turn an archive name into the entry's name: a drive prefix, a leading separator,
+// everything up to a "\..\"-style part and every "." component ("./name", as archivers writing
+// from "." store it) are dropped, again and again until none applies. A folder entry left with an
+// empty name is the base folder itself.
 std::wstring ApplyEntryNameRules(std::wstring name);
 
 // Whether `name` (relative to the base folder) stays inside it and names no device: no ".."

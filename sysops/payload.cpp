@@ -215,8 +215,9 @@ bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder, ExtractRe
   std::stable_sort(anyOrder.begin(), anyOrder.end(), [&](int32_t a, int32_t b) {
     return entries[static_cast<size_t>(a)].compressedSize > entries[static_cast<size_t>(b)].compressedSize;
   });
+  const int threads = ExtractionThreads(anyOrder.size());
   EntryQueue parallel(archive, entries, std::move(anyOrder), results);
-  DrainOnThreads(parallel, ExtractionThreads(n));
+  DrainOnThreads(parallel, threads);
   EntryQueue sequential(archive, entries, std::move(archiveOrder), results);
   sequential.Drain();
 

@@ -110,6 +110,8 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// What the other thread does while the loop runs: extract, or (folder empty) only wait, for the
+// gaps a busy machine shows anyway.
 struct ExtractJob {
   std::wstring folder;
   DWORD loopThread;
@@ -117,7 +119,11 @@ struct ExtractJob {
 
 DWORD WINAPI ExtractThenTell(void* param) {
   auto* job = static_cast<ExtractJob*>(param);
-  ExtractPayload(job->folder, nullptr);
+  if (job->folder.empty()) {
+    Sleep(100);
+  } else {
+    ExtractPayload(job->folder, nullptr);
+  }
   PostThreadMessageW(job->loopThread, WM_APP, 0, 0);
   return 0;
 }
@@ -212,15 +218,19 @@ int main(int argc, char** argv) {
   std::printf("target: ratios to libdeflate on one core <= %s -> %s\n",
               system.dwNumberOfProcessors > 1 ? "1.00 (several cores)" : "1.30", met ? "met" : "NOT met");
 
-  std::vector<double> longest, typical;
-  for (int i = 0; i < runs; ++i) {
-    const TimerGaps gaps = TimerGapsWhileExtracting(L"C:\\extract-bench\\timer" + std::to_wstring(i));
-    longest.push_back(gaps.longest);
-    typical.push_back(gaps.median);
+  for (const bool extracting : {false, true}) {
+    std::vector<double> longest, typical;
+    for (int i = 0; i < runs; ++i) {
+      const std::wstring folder = extracting ? L"C:\\extract-bench\\timer" + std::to_wstring(i) : L"";
+      const TimerGaps gaps = TimerGapsWhileExtracting(folder);
+      longest.push_back(gaps.longest);
+      typical.push_back(gaps.median);
+    }
+    const double worst = *std::max_element(longest.begin(), longest.end());
+    std::printf("timer ticks on a message loop, %-16s longest gap %5.1f ms (median of runs %5.1f ms, typical gap "
+                "%4.1f ms)%s\n",
+                extracting ? "while extracting:" : "idle:", worst * 1e3, Median(longest) * 1e3, Median(typical) * 1e3,
+                extracting ? (worst <= 0.016 ? "; target <= 16 -> met" : "; target <= 16 -> NOT met") : "");
   }
-  const double worst = *std::max_element(longest.begin(), longest.end());
-  std::printf("timer ticks on a message loop while extracting: longest gap %.1f ms (median of runs %.1f ms, "
-              "typical gap %.1f ms); target <= 16 -> %s\n",
-              worst * 1e3, Median(longest) * 1e3, Median(typical) * 1e3, Median(longest) <= 0.016 ? "met" : "NOT met");
   return 0;
 }

@@ -39,7 +39,7 @@ class KeyboardOnly(InstallerTestCase):
         self.wait_prepared()
         a11y.give_keyboard(window)
         # The wizard opens with the focus on its first option; a round of Tab comes back to it.
-        self.assertEqual(self.focused(), "安装服务端")
+        harness.wait_for(lambda: self.focused() == "安装服务端", 10, what="the first option focused")
         window.key("Tab")
         harness.wait_for(lambda: self.focused() == "安装客户端", 10, what="Tab to move on")
         self.tab_to("安装服务端", window)

@@ -304,11 +304,14 @@ bool CTabLayoutUI::SelectItem(int index) {
   const int old = current_;
   current_ = index;
   CControlUI* page = items_[index].get();
+  // Focus listeners run below and may remove pages or this tab layout.
+  const CWeakRef<CControlUI> self(this);
   page->SetVisible(true);
   if (manager_) manager_->SetFocus(page);
-  for (int i = 0; i < GetCount(); ++i) {
-    if (i != index) items_[i]->SetVisible(false);
+  for (int i = 0; self && i < GetCount(); ++i) {
+    if (items_[i].get() != page) items_[i]->SetVisible(false);
   }
+  if (!self) return true;
   NeedUpdate();
   Notify(L"tabselect", static_cast<uintptr_t>(index), old);
   return true;

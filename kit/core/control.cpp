@@ -64,7 +64,12 @@ void CControlUI::SetVisible(bool visible) {
   Invalidate();
   visible_ = visible;
   OnStateReset();
-  if (manager_ && !visible) manager_->ControlHidden(this);
+  if (manager_ && !visible) {
+    // The focus leaves with a "killfocus" whose listener may remove this control.
+    const CWeakRef<CControlUI> self(this);
+    manager_->ControlHidden(this);
+    if (!self) return;
+  }
   NeedParentUpdate();
 }
 
@@ -262,8 +267,11 @@ const FontSpec& CControlUI::FontAt(int index) const {
   return manager_ ? manager_->GetFont(index) : fallback;
 }
 
-void CControlUI::Notify(const std::wstring& type, uintptr_t wParam, intptr_t lParam) {
-  if (manager_) manager_->SendNotify(this, type, wParam, lParam);
+bool CControlUI::Notify(const std::wstring& type, uintptr_t wParam, intptr_t lParam) {
+  if (!manager_) return true;
+  const CWeakRef<CControlUI> self(this);
+  manager_->SendNotify(this, type, wParam, lParam);
+  return self.Get() != nullptr;
 }
 
 CControlUI* CControlUI::FindControlAt(UiPoint pt) {

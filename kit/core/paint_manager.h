@@ -98,6 +98,8 @@ class CPaintManagerCore {
   CursorKind GetCursor(UiPoint pt) const;
   std::wstring GetTooltip(UiPoint pt, UiRect* toolRect) const;
   ITextRenderer& TextRenderer() { return *renderer_; }
+  // Watched by CWeakRef: a listener may destroy the window (and this manager) while it runs.
+  const CLifeToken& LifeToken() const { return life_; }
   void SetTextRenderer(ITextRenderer* r);  // not owned; null restores the stand-in
 
   // --- host hooks (no-ops here) ---
@@ -155,6 +157,11 @@ class CPaintManagerCore {
   CControlUI* focus_ = nullptr;
   CControlUI* hover_ = nullptr;
   CControlUI* capture_ = nullptr;
+  // The control that took the last press, which the second press of a double click completes.
+  CWeakRef<CControlUI> firstPress_;
+  MouseButton firstPressButton_ = MouseButton::Left;
+  bool droppedRelease_ = false;  // the release of a double click that did nothing is dropped too
+  MouseButton droppedButton_ = MouseButton::Left;
   UiPoint lastMouse_;
 
   struct TimerEntry {
@@ -171,6 +178,7 @@ class CPaintManagerCore {
 
   CStandInTextRenderer standIn_;
   ITextRenderer* renderer_ = &standIn_;
+  CLifeToken life_;
 };
 
 }  // namespace DuiLib

@@ -339,13 +339,14 @@ TEST_F(UiWindowTest, RunOnUiThreadRunsInOrderOnTheWindowsThread) {
   std::string thrown;
   std::thread worker([&] {
     for (int i = 0; i < 50; ++i) {
-      window->m_pm.RunOnUiThread([&, i] {
+      const bool ran = window->m_pm.RunOnUiThread([&, i] {
         order.push_back(i);  // no lock: only the UI thread touches it
         allOnUiThread = allOnUiThread && GetCurrentThreadId() == uiThread;
       });
+      allOnUiThread = allOnUiThread && ran;
     }
     try {
-      window->m_pm.RunOnUiThread([] { throw std::runtime_error("from the UI thread"); });
+      (void)window->m_pm.RunOnUiThread([] { throw std::runtime_error("from the UI thread"); });
     } catch (const std::runtime_error& e) {
       thrown = e.what();
     }
@@ -359,8 +360,73 @@ TEST_F(UiWindowTest, RunOnUiThreadRunsInOrderOnTheWindowsThread) {
   EXPECT_EQ("from the UI thread", thrown);
 
   bool inline_ = false;
-  window->m_pm.RunOnUiThread([&] { inline_ = true; });  // on the UI thread: at once
+  EXPECT_TRUE(window->m_pm.RunOnUiThread([&] { inline_ = true; }));  // on the UI thread: at once
   EXPECT_TRUE(inline_);
+}
+
+// Runs RunOnUiThread on a thread of its own and pumps this thread's messages until it returns.
+bool RunFromWorker(CPaintManagerUI& pm, bool* ran) {
+  std::atomic<bool> done{false};
+  bool result = true;
+  std::thread worker([&] {
+    result = pm.RunOnUiThread([ran] { *ran = true; });
+    done = true;
+  });
+  const bool returned = PumpUntil([&] { return done.load(); });
+  if (!returned) ADD_FAILURE() << "the worker is still waiting";
+  worker.join();
+  return result;
+}
+
+TEST(RunOnUiThread, NothingRunsWithoutAWindowNorAfterItsDestruction) {
+  REQUIRE_DISPLAY();
+  CPaintManagerUI unbound;  // never bound to a window
+  bool ran = false;
+  EXPECT_FALSE(unbound.RunOnUiThread([&] { ran = true; }));
+  EXPECT_FALSE(RunFromWorker(unbound, &ran));
+  EXPECT_FALSE(ran);
+
+  // The object outlives its window here, as a window object that does not delete itself does.
+  TestWindow window(nullptr, L"", false);
+  ASSERT_TRUE(window.Create(nullptr, L"gone", WS_POPUP, 0, 0, 0, 50, 50));
+  EXPECT_TRUE(window.m_pm.RunOnUiThread([] {}));
+  bool inTeardown = true;
+  window.onMessage = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
+    // Being destroyed: the kit has seen WM_DESTROY; its own controls are about to go.
+    if (msg == WM_NCDESTROY) inTeardown = window.m_pm.RunOnUiThread([&] { ran = true; });
+    return false;
+  };
+  DestroyWindow(window.GetHWND());
+  EXPECT_FALSE(inTeardown);
+  EXPECT_FALSE(window.m_pm.RunOnUiThread([&] { ran = true; }));
+  EXPECT_FALSE(RunFromWorker(window.m_pm, &ran));
+  EXPECT_FALSE(ran);
+}
+
+TEST(RunOnUiThread, AWaitingWorkerIsReleasedWhenTheWindowGoesAway) {
+  REQUIRE_DISPLAY();
+  Trace trace;
+  auto* window = new TestWindow(&trace);  // deletes itself with its window
+  ASSERT_TRUE(window->Create(nullptr, L"going", WS_POPUP, 0, 0, 0, 50, 50));
+  PumpUntil([] { return (HIWORD(GetQueueStatus(QS_ALLINPUT)) & QS_ALLINPUT) == 0; });
+  std::atomic<bool> done{false};
+  std::atomic<bool> ran{false};
+  bool result = true;
+  CPaintManagerUI& pm = window->m_pm;
+  std::thread worker([&] {
+    result = pm.RunOnUiThread([&] { ran = true; });
+    done = true;
+  });
+  // Once its job is queued (a message posted to this thread), the window goes before running it.
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while (!(HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) && GetTickCount64() < deadline)
+    Sleep(1);
+  DestroyWindow(window->GetHWND());
+  EXPECT_TRUE(trace.deleted);
+  EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(ran);
 }
 
 TEST_F(UiWindowTest, TheLayoutSizesTheWindowAndTheFirstVisiblePaintRaisesWindowInit) {

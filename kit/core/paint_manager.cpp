@@ -118,12 +118,17 @@ void CPaintManagerCore::SetWindowAttribute(const std::wstring& name, const std::
 
 const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) {
   if (file.empty()) return nullptr;
-  auto it = images_.find(file);
-  if (it != images_.end()) return it->second.get();
+  {
+    std::lock_guard<std::mutex> lock(imagesLock_);
+    auto it = images_.find(file);
+    if (it != images_.end()) return it->second.get();
+  }
   std::vector<uint8_t> bytes;
   if (!CResourceManager::LoadImageFile(file, bytes)) return nullptr;
   auto bmp = std::make_unique<Bitmap>();
   if (!DecodePng(bytes.data(), bytes.size(), *bmp)) return nullptr;
+  // Entries are never removed while the window lives, so the pointer stays valid unlocked.
+  std::lock_guard<std::mutex> lock(imagesLock_);
   return images_.emplace(file, std::move(bmp)).first->second.get();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ class CPaintManagerCore {
   uint32_t GetDefaultSelectedBkColor() const { return selectedBkColor_; }
 
   // The image cache: an image is decoded at its first successful load and kept while the
-  // window lives. A failed load is not remembered, so the next paint looks again.
+  // window lives. A failed load is not remembered, so the next paint looks again. Safe to call
+  // from several threads: decoding runs outside the cache's lock, and the first image stored
+  // under a name is the one every caller gets.
   const Bitmap* GetImage(const std::wstring& file);
 
   // --- tree ---
@@ -140,6 +143,7 @@ class CPaintManagerCore {
   FontSpec defaultFont_;
   std::map<std::wstring, std::wstring> defaultAttributes_;
   std::map<std::wstring, std::wstring> strings_;
+  std::mutex imagesLock_;
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
 
   UiSize initSize_, roundCorner_, minInfo_, maxInfo_;

@@ -20,6 +20,8 @@
 #include "kit/win32/paint_manager_ui.h"
 #include "kit/win32/tooltip.h"
 #include "kit/win32/window_wnd.h"
+#include "../ui_test_support.h"
+#include "../zip_test_support.h"
 
 namespace DuiLib {
 namespace {
@@ -576,6 +578,76 @@ TEST(Tooltip, LineBreakMarkers) {
   EXPECT_EQ(L"a\r\nb", TooltipText(L"a<n>b"));
   EXPECT_EQ(L"\r\n\r\n<n", TooltipText(L"<n><n><n"));
   EXPECT_EQ(L"plain", TooltipText(L"plain"));
+}
+
+// The failure popup is built on a worker while the main window paints: both read the one skin
+// archive, and a worker may ask a window's image cache while that window decodes.
+TEST(ResourceThreads, AWorkerBuildsAndDecodesWhileTheWindowPaints) {
+  REQUIRE_DISPLAY();
+  constexpr int kImages = 24;
+  std::vector<testing_support::ZipEntry> entries;
+  for (int i = 0; i < kImages; ++i) {
+    const std::vector<uint8_t> png = testing_support::MakePng(8 + i, 4, 0xFF000000u | (i * 0x0A0B0C));
+    entries.push_back({"img" + std::to_string(i) + ".png", std::string(png.begin(), png.end()), i % 2 == 0});
+  }
+  // Archive names are compared without case, the image cache's names with it: each round names
+  // the images with its own capitals, so that they are decoded afresh.
+  auto imageName = [](int round, int i) {
+    std::wstring name = L"img" + std::to_wstring(i) + L".png";
+    for (size_t c = 0, bit = 0; c < name.size(); ++c) {
+      if (name[c] >= L'a' && name[c] <= L'z' && ((round >> bit++) & 1)) name[c] = towupper(name[c]);
+    }
+    return name;
+  };
+  auto layout = [&](int round) {
+    std::wstring body;
+    for (int i = 0; i < kImages; ++i) {
+      // Each control also names an image the archive lacks: every repaint looks it up again.
+      body += L"<Control height=\"4\" bkimage=\"" + imageName(round, i) + L"\"/>"
+              L"<Control height=\"1\" bkimage=\"missing" + std::to_wstring(i) + L".png\"/>";
+    }
+    return L"<Window><VerticalLayout>" + body + L"</VerticalLayout></Window>";
+  };
+  const std::wstring popupLayout = layout(0);
+  entries.push_back({"popup.xml", std::string(popupLayout.begin(), popupLayout.end()), true});  // ASCII
+  const std::vector<uint8_t> archive = testing_support::MakeZip(entries);
+  CResourceManager::Reset();
+  ASSERT_TRUE(CResourceManager::SetResourceZip(archive.data(), archive.size()));
+
+  Trace trace;
+  TestWindow window(&trace, L"", false);
+  ASSERT_TRUE(window.Create(nullptr, L"paints", WS_POPUP | WS_VISIBLE, 0, 0, 0, 120, 130));
+  const HWND hwnd = window.GetHWND();
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    CDialogBuilder windowBuilder;
+    window.m_pm.AttachDialog(windowBuilder.Create(layout(round), nullptr, nullptr, &window.m_pm, nullptr));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<const Bitmap*> seen(kImages, nullptr);
+    std::thread worker([&] {
+      CPaintManagerCore popup;  // the worker's own window tables, as the popup has
+      CDialogBuilder builder;
+      std::unique_ptr<CControlUI> tree(builder.Create(L"popup.xml", nullptr, nullptr, &popup, nullptr));
+      if (!tree) ++failures;
+      for (int i = kImages; i-- > 0;) {
+        const Bitmap* own = popup.GetImage(imageName(round + 1, i));
+        seen[i] = window.m_pm.GetImage(imageName(round, i));  // the window may be decoding it now
+        if (!own || own->width != 8 + i || !seen[i] || seen[i]->width != 8 + i) ++failures;
+      }
+      done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] {
+      InvalidateRect(hwnd, nullptr, FALSE);
+      UpdateWindow(hwnd);
+      return done.load();
+    }));
+    worker.join();
+    EXPECT_EQ(0, failures.load());
+    for (int i = 0; i < kImages; ++i) EXPECT_EQ(seen[i], window.m_pm.GetImage(imageName(round, i)));  // one entry
+  }
+  DestroyWindow(hwnd);
+  CResourceManager::Reset();
 }
 
 TEST(ResourceSettings, InstancePathAndFileReadsThroughTheHost) {

@@ -104,6 +104,7 @@ UiSize CControlUI::EstimateSize(UiSize) { return fixed_; }
 
 void CControlUI::SetBkColor(uint32_t argb) {
   bkColor_ = argb;
+  OnLookChanged();
   Invalidate();
 }
 

@@ -178,6 +178,8 @@ class CControlUI {
   bool Notify(const std::wstring& type, uintptr_t wParam = 0, intptr_t lParam = 0);
   // Called when the visibility or enabled state changed, so subclasses can drop transient state.
   virtual void OnStateReset() {}
+  // Called when the font, the colours or the text padding changed.
+  virtual void OnLookChanged() {}
 
   CPaintManagerCore* manager_ = nullptr;
   CControlUI* parent_ = nullptr;

@@ -37,11 +37,13 @@ void CLabelUI::SetTextStyle(unsigned style) {
 
 void CLabelUI::SetFont(int index) {
   font_ = index;
+  OnLookChanged();
   NeedParentUpdate();
 }
 
 void CLabelUI::SetTextColor(uint32_t argb) {
   textColor_ = argb;
+  OnLookChanged();
   Invalidate();
 }
 
@@ -52,6 +54,7 @@ void CLabelUI::SetDisabledTextColor(uint32_t argb) {
 
 void CLabelUI::SetTextPadding(const UiRect& padding) {
   textPadding_ = padding;
+  OnLookChanged();
   NeedParentUpdate();
 }
 
@@ -271,8 +274,21 @@ CEditUI::CEditUI() {
   bkColor_ = 0xFFFFFFFF;
 }
 
+void CEditUI::SetText(const std::wstring& text) {
+  CLabelUI::SetText(text);
+  UpdateEditField();
+}
+
 void CEditUI::SetMaxChar(int maxChar) {
-  if (maxChar >= 0) maxChar_ = maxChar;
+  if (maxChar < 0) return;
+  maxChar_ = maxChar;
+  UpdateEditField();
+}
+
+void CEditUI::UpdateEditField() {
+  // The user types into the field shown over a focused edit: it must show what the control holds,
+  // or the next keystroke would write the old text back.
+  if (focused_ && manager_) manager_->UpdateEditField(this);
 }
 
 void CEditUI::OnEditFieldTextChanged(const std::wstring& text) {
@@ -322,7 +338,13 @@ CursorKind CEditUI::GetCursor(UiPoint) const {
 
 void CEditUI::OnStateReset() {
   if (!enabled_) hot_ = false;
-  if ((!enabled_ || !visible_) && focused_ && manager_) manager_->HideEditField();
+  if (!focused_ || !manager_) return;
+  // A focused edit keeps the focus while disabled; enabled again, it is editable again.
+  if (enabled_ && visible_) {
+    manager_->ShowEditField(this);
+  } else {
+    manager_->HideEditField();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

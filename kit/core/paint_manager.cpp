@@ -515,6 +515,7 @@ void CPaintManagerCore::SetTimer(int, unsigned) {}
 void CPaintManagerCore::KillTimer(int) {}
 void CPaintManagerCore::ShowEditField(CEditUI*) {}
 void CPaintManagerCore::HideEditField() {}
+void CPaintManagerCore::UpdateEditField(CEditUI*) {}
 void CPaintManagerCore::SetClipboardText(const std::wstring&) {}
 
 }  // namespace DuiLib

@@ -112,6 +112,7 @@ class CPaintManagerCore {
   virtual void KillTimer(int id);
   virtual void ShowEditField(CEditUI* edit);  // place the real editing field over the edit
   virtual void HideEditField();
+  virtual void UpdateEditField(CEditUI* edit);  // the shown field follows the edit's text and look
   virtual void SetClipboardText(const std::wstring& text);
 
   // --- services for the controls ---

@@ -585,6 +585,10 @@ void CPaintManagerUI::HideEditField() {
   if (edit_) edit_->Hide();
 }
 
+void CPaintManagerUI::UpdateEditField(CEditUI* edit) {
+  if (edit_) edit_->Update(edit);
+}
+
 void CPaintManagerUI::SetClipboardText(const std::wstring& text) {
   if (!hwnd_ || !OpenClipboard(hwnd_)) return;
   EmptyClipboard();

@@ -67,6 +67,7 @@ class CPaintManagerUI : public CPaintManagerCore {
   void KillTimer(int id) override;
   void ShowEditField(CEditUI* edit) override;
   void HideEditField() override;
+  void UpdateEditField(CEditUI* edit) override;
   void SetClipboardText(const std::wstring& text) override;
 
  private:

@@ -487,6 +487,55 @@ TEST_F(UiWindowTest, TheEditFieldFollowsTheFocusedEdit) {
   EXPECT_FALSE(IsWindowVisible(field));
 }
 
+// The folder is set by the logic (the preparation's report, the folder browser) while the user
+// may be typing in it: the shown field follows every change of the control at once.
+TEST_F(UiWindowTest, TheShownEditFieldFollowsTextLimitFontColourAndState) {
+  Open(L"<Window size=\"200,60\"><Font name=\"a\" size=\"20\"/><VerticalLayout>"
+       L"<Edit name=\"e\" text=\"C:\\old\" height=\"30\"/><Button name=\"b\" height=\"30\"/></VerticalLayout></Window>",
+       WS_POPUP | WS_VISIBLE);
+  HWND hwnd = window->GetHWND();
+  UpdateWindow(hwnd);
+  auto* edit = static_cast<CEditUI*>(window->m_pm.FindControl(L"e"));
+  ASSERT_NE(nullptr, edit);
+  auto focusEdit = [&] {
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+    return FindWindowExW(hwnd, nullptr, L"EDIT", nullptr);
+  };
+  HWND field = focusEdit();
+  ASSERT_NE(nullptr, field);
+  auto fieldText = [&] {
+    wchar_t text[64] = {};
+    GetWindowTextW(field, text, 64);
+    return std::wstring(text);
+  };
+
+  edit->SetText(L"D:\\new");
+  EXPECT_EQ(L"D:\\new", fieldText());
+  SendMessageW(field, WM_CHAR, L'x', 0);  // typing goes on from the new text
+  EXPECT_EQ(L"D:\\newx", edit->GetText());
+
+  edit->SetMaxChar(12);
+  EXPECT_EQ(12, SendMessageW(field, EM_GETLIMITTEXT, 0, 0));
+  const LRESULT oldFont = SendMessageW(field, WM_GETFONT, 0, 0);
+  edit->SetFont(0);
+  EXPECT_NE(oldFont, SendMessageW(field, WM_GETFONT, 0, 0));
+  UpdateWindow(field);
+  edit->SetTextColor(0xFF112233);
+  EXPECT_TRUE(GetUpdateRect(field, nullptr, FALSE));  // repainted in the new colour
+  UniqueDC dc(CreateCompatibleDC(nullptr));
+  SendMessageW(hwnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(field));
+  EXPECT_EQ(RGB(0x11, 0x22, 0x33), GetTextColor(dc.get()));
+
+  edit->SetEnabled(false);
+  EXPECT_FALSE(IsWindowVisible(field));
+  edit->SetEnabled(true);
+  ASSERT_EQ(field, focusEdit());
+  EXPECT_TRUE(IsWindowVisible(field));
+  edit->SetVisible(false);
+  EXPECT_FALSE(IsWindowVisible(field));
+}
+
 int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {
   ++*reinterpret_cast<int*>(count);
   return 1;

@@ -1,7 +1,9 @@
 #include "kit/core/html_text.h"
 
+#include <algorithm>
 #include <cstddef>
 
+#include "kit/core/ui_types.h"
 #include "kit/core/values.h"
 
 namespace DuiLib {
@@ -14,6 +16,12 @@ constexpr size_t kMaxOpenTags = 64;
 // Longer face names cannot name a font (LOGFONT holds 31 characters).
 constexpr size_t kMaxFaceLength = 31;
 constexpr int kLetters = 26;
+// Gaps and line heights in pixels are kept within this.
+constexpr int kMaxSpacing = 1 << 16;
+
+int Spacing(const std::wstring& argument) {
+  return std::max(-kMaxSpacing, std::min(ParseInt(argument), kMaxSpacing));
+}
 
 bool IsOpener(wchar_t c) { return c == L'{' || c == L'<'; }
 bool IsCloser(wchar_t c) { return c == L'}' || c == L'>'; }
@@ -115,8 +123,8 @@ class HtmlTokenizer {
       case L'i': Emit(HtmlRun::kImage).text = tag.argument; break;
       case L'n': Emit(HtmlRun::kLineBreak); break;
       case L'p': Emit(HtmlRun::kParagraph); break;
-      case L'x': Emit(HtmlRun::kGap).gap = ParseInt(tag.argument); break;
-      case L'y': Emit(HtmlRun::kLineBreak).gap = ParseInt(tag.argument); break;
+      case L'x': Emit(HtmlRun::kGap).gap = Spacing(tag.argument); break;
+      case L'y': Emit(HtmlRun::kLineBreak).gap = Spacing(tag.argument); break;
       case L'r': return ReadRaw(tag.end);
       default: break;
     }
@@ -184,7 +192,7 @@ class HtmlTokenizer {
       } else if (word == L"italic") {
         style_.italic = true;
       } else if (!word.empty() && word[0] >= L'0' && word[0] <= L'9') {
-        style_.fontSize = ParseInt(word);
+        style_.fontSize = ClampFontSize(ParseInt(word));
       }
       first = false;
       pos = end == std::wstring::npos ? end : argument.find_first_not_of(L' ', end);

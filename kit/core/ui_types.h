@@ -75,6 +75,10 @@ enum TextStyle : unsigned {
   kTextEndEllipsis = 0x8000,
 };
 
+// Font sizes in pixels are kept within this, so that metrics and line heights cannot overflow.
+constexpr int kMaxFontSize = 4096;
+inline int ClampFontSize(int size) { return std::max(0, std::min(size, kMaxFontSize)); }
+
 struct FontSpec {
   std::wstring face;
   int size = 12;

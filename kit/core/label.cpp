@@ -171,7 +171,7 @@ void CTextUI::SetPos(const UiRect& pos) {
 
 UiSize CTextUI::EstimateSize(UiSize available) {
   const UiRect& pad = textPadding_;
-  int width = fixed_.cx > 0 ? fixed_.cx - pad.left - pad.right : available.cx - pad.right;
+  int width = fixed_.cx > 0 ? SatSub(SatSub(fixed_.cx, pad.left), pad.right) : SatSub(available.cx, pad.right);
   width = std::max(0, width);
   UiSize text;
   if (!text_.empty()) {
@@ -185,8 +185,8 @@ UiSize CTextUI::EstimateSize(UiSize available) {
     }
   }
   UiSize size;
-  size.cx = fixed_.cx > 0 ? fixed_.cx : text.cx + pad.left + pad.right;
-  size.cy = fixed_.cy > 0 ? fixed_.cy : (text.cy == 0 ? 0 : text.cy + pad.top + pad.bottom);
+  size.cx = fixed_.cx > 0 ? fixed_.cx : SatAdd(text.cx, SatAdd(pad.left, pad.right));
+  size.cy = fixed_.cy > 0 ? fixed_.cy : (text.cy == 0 ? 0 : SatAdd(text.cy, SatAdd(pad.top, pad.bottom)));
   return size;
 }
 

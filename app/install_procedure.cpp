@@ -5,13 +5,17 @@
 #include <process.h>
 #include <shlobj.h>
 
+#include <iterator>
 #include <string>
 
 #include "app/edition_names.h"
 #include "app/globals.h"
 #include "app/install_frame.h"
 #include "app/path_rules.h"
+#include "app/uninstall_details.h"
+#include "quor_version.h"
 #include "sysops/dir_tree.h"
+#include "sysops/path_limit.h"
 #include "sysops/payload.h"
 #include "sysops/process.h"
 #include "sysops/registration.h"
@@ -25,7 +29,7 @@ using namespace DuiLib;
 namespace {
 
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\澜岫穿透";
-constexpr wchar_t kVersion[] = L"4.1.1";
+constexpr wchar_t kVersion[] = QUOR_VERSION_TEXT;
 constexpr wchar_t kStartMenuFolder[] = L"\\澜岫穿透";
 
 // Every name that depends on the edition being installed.
@@ -48,7 +52,10 @@ const EditionNames kServerNames = {
 const EditionNames& NamesFor(InstallMode mode) { return mode == Client ? kClientNames : kServerNames; }
 
 // Unregisters the type library of an earlier installation of the program, if it has one.
+// The type-library loader is not safe with paths past the limit (it crashes rather than fails),
+// so such a path is never handed to it.
 void UnregisterOldTypeLibrary(const std::wstring& program) {
+  if (!FitsPathLimit(program)) return;
   ITypeLib* library = nullptr;
   if (FAILED(LoadTypeLibEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return;
   TLIBATTR* attributes = nullptr;
@@ -61,6 +68,7 @@ void UnregisterOldTypeLibrary(const std::wstring& program) {
 }
 
 void RegisterTypeLibrary(const std::wstring& program) {
+  if (!FitsPathLimit(program)) return;
   ITypeLib* library = nullptr;
   if (FAILED(LoadTypeLib(const_cast<LPOLESTR>(program.c_str()), &library)) || !library) return;
   RegisterTypeLib(library, const_cast<LPOLESTR>(program.c_str()), nullptr);
@@ -110,7 +118,7 @@ void WriteVersionMarker(const std::wstring& folder) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  WriteFile(file, "411", 3, &written, nullptr);
+  WriteFile(file, QUOR_VERSION_MARKER, sizeof QUOR_VERSION_MARKER - 1, &written, nullptr);
   CloseHandle(file);
 }
 
@@ -194,6 +202,7 @@ void CInstallFrameWnd::RunInstall() {
   RegisterTypeLibrary(program);
   setProgress(70);
   WriteRegistryValues(folder, program, mode);
+  WriteUninstallDetails(kUninstallKey, folder, {std::begin(names.otherEditionFiles), std::end(names.otherEditionFiles)});
   setProgress(75);
   CreateStartMenuShortcuts(GetHWND(), folder, program, mode);
   setProgress(88);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, from Debian's packages, and fetches the minizip
-# sources for the Windows build. Quick when everything is already there.
+# Installs what the build and the tests need, from Debian's packages, and fetches the minizip and
+# libdeflate sources for the Windows build. Quick when everything is already there.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -13,34 +13,51 @@ PACKAGES=(
   zlib1g-dev libminizip-dev libstb-dev googletest
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei
+  zip p7zip-full libarchive-tools
+  osslsigncode
 )
+# `setup.sh bench`: also what the benchmarks compare against (an NSIS installer of the payload).
+if [ "${1:-}" = bench ]; then PACKAGES+=(nsis); fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 missing=()
 for p in "${PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
 
-SRC_LIST=/etc/apt/sources.list.d/quor-rds-deb-src.sources
 MINIZIP_DIR="$ROOT/third_party/minizip"
+LIBDEFLATE_DIR="$ROOT/third_party/libdeflate"
 
-if [ ${#missing[@]} -gt 0 ] || [ ! -f "$SRC_LIST" ]; then
-  echo "setup: installing ${missing[*]:-nothing (adding source entries)}" >&2
+# minizip comes from Debian's zlib source package, which needs deb-src entries. They are derived
+# from the machine's own Debian sources (same mirror, same suites), never written by hand here.
+SRC_NAME=quor-rds-deb-src.sources
+SRC_LIST=/etc/apt/sources.list.d/$SRC_NAME
+
+# Brings the derived entries file up to date; true when it changed.
+update_source_entries() {
+  local wanted
+  wanted=$(IGNORE=$SRC_NAME "$ROOT/scripts/deb-src-entries.sh")
+  if [ -z "$wanted" ]; then
+    [ -f "$SRC_LIST" ] || return 1
+    $SUDO rm -f "$SRC_LIST"
+    return 0
+  fi
+  wanted="# Made by QUOR-RDS's scripts/setup.sh from this machine's Debian sources.
+$wanted"
+  [ -f "$SRC_LIST" ] && [ "$(cat "$SRC_LIST")" = "$wanted" ] && return 1
+  printf '%s\n' "$wanted" | $SUDO tee "$SRC_LIST" >/dev/null
+}
+
+sources_changed=false
+update_source_entries && sources_changed=true
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}" >&2
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
   fi
-  if [ ! -f "$SRC_LIST" ]; then
-    $SUDO tee "$SRC_LIST" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-  fi
   $SUDO apt-get update -qq
-  if [ ${#missing[@]} -gt 0 ]; then
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  fi
+  sources_changed=false
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Wine takes the ANSI code page from the locale, which must exist: the tests run in a Chinese and
@@ -51,12 +68,39 @@ for loc in zh_CN en_US; do
   fi
 done
 
+# Unpacks Debian's source package $1 (wanted for $2) into a new folder and prints the folder.
+fetch_source() {
+  local work
+  work=$(mktemp -d)
+  $sources_changed && $SUDO apt-get update -qq
+  if ! (cd "$work" && apt-get source -qq "$1" >/dev/null 2>&1); then
+    # The lists may predate the source entries: read them once more.
+    $SUDO apt-get update -qq
+    if ! (cd "$work" && apt-get source -qq "$1" >/dev/null 2>&1); then
+      rm -rf "$work"
+      echo "setup: cannot fetch Debian's $1 source package (for $2): is a Debian package source configured?" >&2
+      return 1
+    fi
+  fi
+  printf '%s\n' "$work"
+}
+
 # minizip's unzip interface for the Windows build, from Debian's zlib source package.
 if [ ! -f "$MINIZIP_DIR/minizip/unzip.c" ]; then
-  work=$(mktemp -d)
-  (cd "$work" && apt-get source -qq zlib >/dev/null 2>&1)
+  work=$(fetch_source zlib minizip)
+  sources_changed=false
   src=$(ls -d "$work"/zlib-*/contrib/minizip | head -n 1)
   mkdir -p "$MINIZIP_DIR/minizip"
   cp "$src"/{unzip.c,unzip.h,ioapi.c,ioapi.h,crypt.h} "$MINIZIP_DIR/minizip/"
+  rm -rf "$work"
+fi
+
+# libdeflate's decompressor and CRC-32 for the Windows build, from Debian's libdeflate source
+# package (Debian packages it for Linux only).
+if [ ! -f "$LIBDEFLATE_DIR/libdeflate.h" ]; then
+  work=$(fetch_source libdeflate "the Windows build's inflate")
+  src=$(ls -d "$work"/libdeflate-*/ | head -n 1)
+  mkdir -p "$LIBDEFLATE_DIR"
+  cp -r "$src"/{libdeflate.h,common_defs.h,lib,COPYING} "$LIBDEFLATE_DIR/"
   rm -rf "$work"
 fi

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,7 +122,128 @@ WIN32_FILE_ATTRIBUTE_DATA Info(const std::wstring& path) {
   return info;
 }
 
+std::wstring OwnFolder() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  return path.substr(0, path.find_last_of(L'\\'));
+}
+
+// A resource library whose payload archive is `archive`: a copy of the corrupt-payload library
+// with its resources replaced, loaded as data (the entries are read from memory) or as an image
+// (they are read from the library's file).
+class PayloadLibrary {
+ public:
+  explicit PayloadLibrary(const std::string& archive, bool asImage = false) {
+    const std::wstring path = FreshFolder(L"library") + L"\\payload.dll";
+    if (!CopyFileW((OwnFolder() + L"\\sysops_corrupt_payload.dll").c_str(), path.c_str(), FALSE)) return;
+    HANDLE update = BeginUpdateResourceW(path.c_str(), TRUE);
+    if (!update) return;
+    const bool written = UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(104), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                         const_cast<char*>(archive.data()), static_cast<DWORD>(archive.size()));
+    if (EndUpdateResourceW(update, !written) && written) {
+      module_ = LoadLibraryExW(path.c_str(), nullptr, asImage ? 0 : LOAD_LIBRARY_AS_DATAFILE);
+    }
+  }
+  ~PayloadLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  PayloadLibrary(const PayloadLibrary&) = delete;
+  PayloadLibrary& operator=(const PayloadLibrary&) = delete;
+  HMODULE get() const { return module_; }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+ZipSpec Entry(const std::string& name, const std::string& data = "content") {
+  ZipSpec entry;
+  entry.name = name;
+  entry.data = data;
+  return entry;
+}
+
 }  // namespace
+
+// How single entries fail, as the report tells it: each failure counted, the first one named
+// with its reason, and the result still true.
+TEST_F(PayloadTest, ReportCountsEntryFailuresAndKeepsTheFirst) {
+  ZipSpec badCrc = Entry("crc.txt", "the checksum of this text is wrong");
+  badCrc.corruptCrc = true;
+  ZipSpec cut = Entry("cut.txt", std::string(5000, 'x'));
+  cut.truncateData = true;
+  ZipSpec baseFolder = Entry("./", "");
+  baseFolder.host = 3;
+  baseFolder.externalAttributes = 0x41ED0000;  // drwxr-xr-x
+  baseFolder.deflate = false;
+  const std::vector<ZipSpec> plain = {Entry("a.txt"), Entry("b.dll"), Entry("c.txt")};
+
+  struct Case {
+    const char* what;
+    std::vector<ZipSpec> entries;
+    // Prepares the scratch folder; returns the target folder.
+    std::function<std::wstring(const std::wstring& scratch)> prepare;
+    int failed;
+    const wchar_t* firstName;
+    ZipResult firstFailure;
+  };
+  HANDLE held = INVALID_HANDLE_VALUE;
+  const auto fresh = [](const std::wstring& scratch) { return scratch + L"\\QUOR-RDS"; };
+  const Case cases[] = {
+      {"every entry lands", plain, fresh, 0, L"", kZipOk},
+      {"target below a file", plain,
+       [](const std::wstring& scratch) {
+         WriteFileBytes(scratch + L"\\file", "x");
+         return scratch + L"\\file\\QUOR-RDS";
+       },
+       3, L"a.txt", kZipCreateFailed},
+      {"a file held open", plain,
+       [&held](const std::wstring& scratch) {
+         WriteFileBytes(scratch + L"\\b.dll", "installed");
+         held = CreateFileW((scratch + L"\\b.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         return scratch;
+       },
+       1, L"b.dll", kZipCreateFailed},
+      {"damaged entries", {Entry("good.txt"), badCrc, cut, Entry("last.txt")}, fresh, 2, L"crc.txt", kZipChecksum},
+      {"a name that leaves the folder", {Entry("a.txt"), Entry("../evil.dll")}, fresh, 1, L"../evil.dll",
+       kZipUnsafeName},
+      {"archived from \".\"", {baseFolder, Entry("./a.txt"), Entry("./docs/b.txt")}, fresh, 0, L"", kZipOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PayloadLibrary library(BuildZip(c.entries));
+    ASSERT_NE(library.get(), nullptr) << "the payload library was not made";
+    const std::wstring scratch = FreshFolder(L"report");
+    const std::wstring target = c.prepare(scratch);
+    DebugOutputCounter::Reset();
+    ExtractReport report;
+    report.entriesFailed = 99;  // a report is filled afresh
+    EXPECT_TRUE(ExtractPayload(target, library.get(), &report));
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(report.entriesTried, static_cast<int>(c.entries.size()));
+    EXPECT_EQ(report.entriesFailed, c.failed);
+    EXPECT_EQ(report.complete(), c.failed == 0);
+    EXPECT_EQ(report.firstFailedName, c.firstName);
+    EXPECT_EQ(report.firstFailure, c.firstFailure) << WideToUtf8(ZipResultText(report.firstFailure));
+    EXPECT_EQ(UnzipErrorLines(), c.failed);
+  }
+}
+
+TEST_F(PayloadTest, ReportNamesAReadOnlyFileThatStays) {
+  const std::wstring target = FreshFolder();
+  const std::wstring path = target + L"\\b.dll";
+  WriteFileBytes(path, "installed");
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  if (!ReadOnlyIsEnforced(path)) GTEST_SKIP() << "read-only files are writable here (Wine as root)";
+  PayloadLibrary library(BuildZip({Entry("a.txt"), Entry("b.dll", "new")}));
+  ExtractReport report;
+  EXPECT_TRUE(ExtractPayload(target, library.get(), &report));
+  EXPECT_EQ(report.entriesFailed, 1);
+  EXPECT_EQ(report.firstFailedName, L"b.dll");
+  EXPECT_EQ(report.firstFailure, kZipCreateFailed);
+  EXPECT_EQ(ReadFileBytes(path), "installed");
+}
 
 TEST_F(PayloadTest, AllEntriesLandWithTheArchiveAttributeAndTheirDosTime) {
   const std::wstring target = FreshFolder() + L"\\QUOR-RDS";  // missing, its parent exists
@@ -185,22 +308,130 @@ TEST_F(PayloadTest, TrailingBackslashGivesTheSamePaths) {
 
 TEST_F(PayloadTest, MissingResourceGivesFalseAndWritesNothing) {
   const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
-  EXPECT_FALSE(ExtractPayload(target, GetModuleHandleW(L"kernel32.dll")));
+  ExtractReport report;
+  EXPECT_FALSE(ExtractPayload(target, GetModuleHandleW(L"kernel32.dll"), &report));
   EXPECT_FALSE(Exists(target));
+  EXPECT_EQ(report.entriesTried, 0);
 }
 
 TEST_F(PayloadTest, CorruptArchiveGivesFalseAndWritesNothing) {
   HMODULE library = LoadLibraryExW(L"sysops_corrupt_payload.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(library, nullptr);
   const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
-  EXPECT_FALSE(ExtractPayload(target, library));
+  ExtractReport report;
+  EXPECT_FALSE(ExtractPayload(target, library, &report));
   EXPECT_FALSE(Exists(target));
   EXPECT_EQ(UnzipErrorLines(), 0);
+  EXPECT_EQ(report.entriesTried, 0);
   FreeLibrary(library);
 }
 
 TEST_F(PayloadTest, OverlongFolderIsRefused) {
   const std::wstring target = L"C:\\" + std::wstring(257, L'x');
-  EXPECT_FALSE(ExtractPayload(target, nullptr));
+  ExtractReport report;
+  EXPECT_FALSE(ExtractPayload(target, nullptr, &report));
   EXPECT_FALSE(Exists(target));
+  EXPECT_EQ(report.entriesTried, 0);
 }
+
+// ---- Archives crafted here, carried as the payload resource of a library made for the test ----
+
+namespace {
+
+std::string Numbered(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "f%03d.txt", i);
+  return name;
+}
+
+std::string ContentOf(int i) { return "entry " + std::to_string(i) + std::string(static_cast<size_t>(i % 37) * 50, 'z'); }
+
+class CraftedPayloadTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { DebugOutputCounter::Reset(); }
+  DebugOutputCounter debugOutput_;
+};
+
+}  // namespace
+
+// Entries run on several threads; the report still counts each entry once and names the first
+// failure in archive order.
+TEST_P(CraftedPayloadTest, ManyEntriesWithFailuresAmongThem) {
+  std::vector<ZipSpec> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back(Entry(Numbered(i), ContentOf(i)));
+  entries[120].corruptCrc = true;
+  entries[121].truncateData = true;
+  entries[250].sizeLie = 3;
+  PayloadLibrary payload(BuildZip(entries), GetParam());
+  ASSERT_NE(payload.get(), nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  ExtractReport report;
+  ASSERT_TRUE(ExtractPayload(target, payload.get(), &report));
+  EXPECT_EQ(report.entriesTried, 300);
+  EXPECT_EQ(report.entriesFailed, 3);
+  EXPECT_EQ(report.firstFailedName, L"f120.txt");
+  EXPECT_EQ(report.firstFailure, kZipChecksum);
+  EXPECT_EQ(UnzipErrorLines(), 3);
+  EXPECT_EQ(ListFolder(target).size(), 297u);
+  for (int i = 0; i < 300; ++i) {
+    const std::wstring path = target + L"\\" + Utf8ToWide(Numbered(i));
+    if (i == 120 || i == 121 || i == 250) {
+      EXPECT_FALSE(Exists(path)) << i;
+    } else {
+      EXPECT_TRUE(ReadFileBytes(path) == ContentOf(i)) << i;
+    }
+  }
+}
+
+// Entries whose paths meet keep the outcome of archive order, whatever runs beside them.
+TEST_P(CraftedPayloadTest, EntriesOnTheSamePathKeepArchiveOrder) {
+  std::vector<ZipSpec> entries = {Entry("dup.txt", "first"), Entry("Case.TXT", "upper"), Entry("node", "a file"),
+                                  Entry("tree/leaf.txt", "leaf"), Entry("dir/", "")};
+  entries.back().deflate = false;
+  entries.back().externalAttributes = 0x10;
+  for (int i = 0; i < 60; ++i) entries.push_back(Entry("sub/" + Numbered(i), ContentOf(i)));
+  for (const ZipSpec& later : {Entry("node/inner.txt", "below a file"), Entry("tree", "over a folder"),
+                               Entry("dir/x.txt", "in a folder entry"), Entry("case.txt", "lower"),
+                               Entry("dup.txt", "second")}) {
+    entries.push_back(later);
+  }
+  PayloadLibrary payload(BuildZip(entries), GetParam());
+  ASSERT_NE(payload.get(), nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  ExtractReport report;
+  ASSERT_TRUE(ExtractPayload(target, payload.get(), &report));
+  EXPECT_EQ(report.entriesFailed, 2);
+  EXPECT_EQ(report.firstFailedName, L"node/inner.txt");
+  EXPECT_EQ(report.firstFailure, kZipCreateFailed);
+  EXPECT_EQ(ReadFileBytes(target + L"\\dup.txt"), "second");
+  EXPECT_EQ(ReadFileBytes(target + L"\\case.txt"), "lower");
+  EXPECT_EQ(ReadFileBytes(target + L"\\node"), "a file");
+  EXPECT_EQ(ReadFileBytes(target + L"\\tree\\leaf.txt"), "leaf");
+  EXPECT_EQ(ReadFileBytes(target + L"\\dir\\x.txt"), "in a folder entry");
+  EXPECT_EQ(ListFolder(target + L"\\sub").size(), 60u);
+}
+
+// An entry too large to be held whole is streamed beside the small ones; one whose sizes lie
+// fails on its own.
+TEST_P(CraftedPayloadTest, LargeEntriesAreStreamedBesideSmallOnes) {
+  std::string big;
+  for (int i = 0; big.size() < 10 * 1024 * 1024; ++i) big += "line " + std::to_string(i * 7919 % 100003) + "\n";
+  std::vector<ZipSpec> entries;
+  for (int i = 0; i < 20; ++i) entries.push_back(Entry(Numbered(i), ContentOf(i)));
+  entries.push_back(Entry("large.bin", big));
+  entries.push_back(Entry("large-lying.bin", big));
+  entries.back().sizeLie = -5;
+  PayloadLibrary payload(BuildZip(entries), GetParam());
+  ASSERT_NE(payload.get(), nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  ExtractReport report;
+  ASSERT_TRUE(ExtractPayload(target, payload.get(), &report));
+  EXPECT_EQ(report.entriesFailed, 1);
+  EXPECT_EQ(report.firstFailedName, L"large-lying.bin");
+  EXPECT_EQ(report.firstFailure, kZipDataError);
+  EXPECT_TRUE(ReadFileBytes(target + L"\\large.bin") == big);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(ReadFileBytes(target + L"\\" + Utf8ToWide(Numbered(i))) == ContentOf(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadedAs, CraftedPayloadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Image" : "Data"; });

@@ -91,8 +91,11 @@ class InstallOrder : public ::testing::Test {
     Pump(100);
   }
 
-  void Report(const std::wstring& folder) {
-    SendMessageW(frame_->GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  void Report(const std::wstring& folder, PrepareOutcome outcome = PrepareOutcome::kExtracted) {
+    PrepareReport report;
+    report.outcome = outcome;
+    report.folder = folder;
+    SendMessageW(frame_->GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(&report));
   }
 
   int CurrentPage() {

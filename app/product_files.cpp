@@ -2,10 +2,13 @@
 
 #include "app/install_log.h"
 #include "kit/win32/paint_manager_ui.h"
+#include "sysops/dir_tree.h"
 #include "sysops/payload.h"
 
 bool ExtractProductFiles(const std::wstring& folder) {
   LogLine(L"extracting the payload into " + folder);
+  // The extraction makes only the folder's last level.
+  CreateDirectoryPath(folder);
   ExtractReport report;
   const bool listed = ExtractPayload(folder, DuiLib::CPaintManagerUI::GetResourceDll(), &report);
   if (!listed) {

@@ -95,13 +95,13 @@ class Prefix:
         assert windows_path[1:3] == ":\\", windows_path
         return self.drive_c(*[p for p in windows_path[3:].split("\\") if p])
 
-    def run(self, args, locale="zh", timeout=60, display=None):
+    def run(self, args, locale="zh", timeout=60, display=None, extra_env=None):
         """Runs a program in the prefix and waits for it. Its output goes through files, not pipes:
         the first program of a prefix starts Wine's services, which inherit its handles and would
         keep a pipe open long after the program has ended."""
+        env = dict(self.env(locale, display), **(extra_env or {}))
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            proc = subprocess.run(["wine"] + list(args), env=self.env(locale, display), timeout=timeout,
-                                  stdout=out, stderr=err)
+            proc = subprocess.run(["wine"] + list(args), env=env, timeout=timeout, stdout=out, stderr=err)
             out.seek(0)
             err.seek(0)
             return subprocess.CompletedProcess(proc.args, proc.returncode, out.read(), err.read())
@@ -301,6 +301,18 @@ def probe(prefix, what, window_class, display=None, locale="zh"):
     if result.returncode != 0:
         return None
     return result.stdout.decode().split()
+
+
+def windows_path(unix_path):
+    """The Windows path of a file outside the prefix: Wine's Z: drive is the root folder."""
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+def run_exactly(prefix, command_line, display=None, locale="zh", timeout=120):
+    """Runs a Windows command line exactly as written (the probe starts it), unlike `wine a b`,
+    which quotes the arguments itself; the exit code."""
+    return prefix.run([PROBE_EXE, "run"], locale=locale, display=display, timeout=timeout,
+                      extra_env={"QUOR_COMMAND_LINE": command_line}).returncode
 
 
 def click_screen(display, x, y, button=1):

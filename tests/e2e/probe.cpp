@@ -3,7 +3,10 @@
 //   probe enabled <class>   1 when the window is enabled
 //   probe rect <class>      the window rectangle in screen coordinates
 //   probe visible <class>   1 when the window is visible
+//   probe close <class>     posts WM_CLOSE to the window, as another program would
 //   probe link <file.lnk>   the shortcut's target path and description
+//   probe run               runs the command line in $QUOR_COMMAND_LINE exactly as written (no
+//                           quoting added) and exits with its exit code
 // The answer goes to standard output; the exit code is 2 when no such window or link exists.
 #include <windows.h>
 #include <objbase.h>
@@ -41,9 +44,26 @@ int DescribeLink(const wchar_t* path) {
   return rc;
 }
 
+int RunExactly() {
+  wchar_t line[32768] = {};
+  if (!GetEnvironmentVariableW(L"QUOR_COMMAND_LINE", line, 32768)) return 3;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return 3;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 3;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && wcscmp(argv[1], L"run") == 0) return RunExactly();
   if (argc < 3) return 3;
   if (wcscmp(argv[1], L"link") == 0) return DescribeLink(argv[2]);
   HWND window = FindWindowW(argv[2], nullptr);
@@ -60,6 +80,8 @@ int wmain(int argc, wchar_t** argv) {
     DeleteObject(region);
   } else if (wcscmp(what, L"enabled") == 0) {
     std::printf("%d\n", IsWindowEnabled(window) ? 1 : 0);
+  } else if (wcscmp(what, L"close") == 0) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (wcscmp(what, L"visible") == 0) {
     std::printf("%d\n", IsWindowVisible(window) ? 1 : 0);
   } else if (wcscmp(what, L"rect") == 0) {

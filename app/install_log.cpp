@@ -37,6 +37,14 @@ std::wstring ProgramBaseName() {
   return name.empty() ? L"setup" : name;
 }
 
+// "<program>-YYYYMMDD-HHMMSS.log"
+std::wstring LogFileName(const std::wstring& programName, int year, int month, int day, int hour,
+                         int minute, int second) {
+  wchar_t stamp[32] = {};
+  swprintf(stamp, 32, L"-%04d%02d%02d-%02d%02d%02d.log", year, month, day, hour, minute, second);
+  return programName + stamp;
+}
+
 std::wstring DefaultLogFile() {
   wchar_t temp[MAX_PATH + 1] = {};
   DWORD length = GetTempPathW(MAX_PATH + 1, temp);
@@ -48,13 +56,6 @@ std::wstring DefaultLogFile() {
 }
 
 }  // namespace
-
-std::wstring LogFileName(const std::wstring& programName, int year, int month, int day, int hour,
-                         int minute, int second) {
-  wchar_t stamp[32] = {};
-  swprintf(stamp, 32, L"-%04d%02d%02d-%02d%02d%02d.log", year, month, day, hour, minute, second);
-  return programName + stamp;
-}
 
 void OpenInstallLog(const std::wstring& file) {
   std::lock_guard<std::mutex> lock(g_logLock);

@@ -9,7 +9,3 @@
 void OpenInstallLog(const std::wstring& file);
 
 void LogLine(const std::wstring& text);
-
-// The log's file name for a program and a time: "<program>-YYYYMMDD-HHMMSS.log".
-std::wstring LogFileName(const std::wstring& programName, int year, int month, int day, int hour,
-                         int minute, int second);

@@ -124,8 +124,7 @@ void CInstallFrameWnd::StartInstallWorker() {
   if (_beginthread(InstallWorker, 0, this) != static_cast<uintptr_t>(-1)) return;
   // No worker, no installation: a failure like any other, told here on the window's thread.
   LogLine(L"the installation worker could not be started");
-  if (m_pCloseBtn) m_pCloseBtn->SetEnabled(false);
-  ReportInstallFailure();
+  FailInstallation({});
   PostQuitMessage(0);
 }
 

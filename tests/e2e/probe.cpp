@@ -4,6 +4,8 @@
 //   probe rect <class>      the window rectangle in screen coordinates
 //   probe visible <class>   1 when the window is visible
 //   probe close <class>     posts WM_CLOSE to the window, as another program would
+//   probe close-when <class> <path>
+//                           the same as soon as the path exists (waits at most a minute)
 //   probe link <file.lnk>   the shortcut's target path and description
 //   probe run               runs the command line in $QUOR_COMMAND_LINE exactly as written (no
 //                           quoting added) and exits with its exit code
@@ -62,8 +64,23 @@ int RunExactly() {
 
 }  // namespace
 
+// Posts WM_CLOSE within a few milliseconds of `path` appearing: a request that must arrive while
+// the installer is still writing there.
+int CloseWhenExists(const wchar_t* windowClass, const wchar_t* path) {
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount() - start > 60000) return 2;
+    Sleep(1);
+  }
+  HWND window = FindWindowW(windowClass, nullptr);
+  if (!window) return 2;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && wcscmp(argv[1], L"run") == 0) return RunExactly();
+  if (argc == 4 && wcscmp(argv[1], L"close-when") == 0) return CloseWhenExists(argv[2], argv[3]);
   if (argc < 3) return 3;
   if (wcscmp(argv[1], L"link") == 0) return DescribeLink(argv[2]);
   HWND window = FindWindowW(argv[2], nullptr);

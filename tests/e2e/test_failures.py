@@ -150,31 +150,42 @@ class ClosingFromOutside(FailureCase):
     """Alt+F4 and a WM_CLOSE from another program: refused while the preparation extracts,
     afterwards the close button's quit, which removes the prepared folder."""
 
-    def close(self, how, window):
-        if how == "alt+F4":
-            # Without a window manager the keys go to the window under the pointer.
-            window.move_mouse(640, 300)
-            window.key("alt+F4")
-        else:
-            harness.probe(self.prefix, "close", "UIMainFrame", self.display)
+    def press_alt_f4(self, window):
+        # Without a window manager the keys go to the window under the pointer.
+        window.move_mouse(640, 300)
+        window.key("alt+F4")
+
+    def close_when_the_folder_appears(self):
+        """A WM_CLOSE from another program within milliseconds of the extraction starting: the
+        probe waits for the folder inside the prefix."""
+        closer = subprocess.Popen(["wine", harness.PROBE_EXE, "close-when", "UIMainFrame", DEFAULT_DIR],
+                                  env=self.prefix.env("zh", self.display), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(closer.wait, 60)
 
     @unittest.skipUnless(os.environ.get("QUOR_SETUP_LARGE_EXE"), "needs the large-payload build")
     def test_a_close_request_during_the_extraction_is_refused_and_after_it_quits(self):
         large = payload_entries(os.environ["QUOR_PAYLOAD_LARGE_ZIP"])
-        for how in ("alt+F4", "wm_close"):
+        for how in ("alt+F4", "WM_CLOSE"):
             with self.subTest(how):
                 self.reset()
+                if how == "WM_CLOSE":
+                    self.close_when_the_folder_appears()
                 window = self.start_wizard("/LOG=" + LOG, exe=os.environ["QUOR_SETUP_LARGE_EXE"])
-                harness.wait_for(lambda: "extracting the payload" in self.log(), 30, interval=0.01,
-                                 what="the extraction")
-                self.close(how, window)
+                if how == "alt+F4":
+                    harness.wait_for(lambda: "extracting the payload" in self.log(), 30, interval=0.01,
+                                     what="the extraction")
+                    self.press_alt_f4(window)
                 self.wait_log("close request ignored")
                 self.assertNotIn("entries:", self.log().split("close request ignored")[0],
                                  "the request came during the extraction")
                 self.wait_log("proposed folder", 120)
                 self.assertTrue(self.installer.running())
                 self.assertTrue(self.holds_payload(DEFAULT_DIR, large))
-                self.close(how, window)
+                if how == "alt+F4":
+                    self.press_alt_f4(window)
+                else:
+                    harness.probe(self.prefix, "close", "UIMainFrame", self.display)
                 self.assertEqual(self.wait_exit(), 0)
                 self.assertFalse(self.exists(DEFAULT_DIR), "the prepared folder is removed")
 

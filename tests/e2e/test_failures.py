@@ -78,12 +78,20 @@ class SilentFailures(FailureCase):
         self.assertTrue(os.path.isfile(self.file(r"C:\blocker")))
 
     def test_a_silent_installation_with_an_entry_that_fails_writes_nothing(self):
-        self.block_an_entry(DEFAULT_DIR)
-        self.start("/S")
-        self.assertEqual(self.wait_exit(), 1)
-        self.assert_nothing_installed("a failed entry")
-        self.assertFalse(self.exists(DEFAULT_DIR + r"\version.txt"))
-        self.assertTrue(self.exists(DEFAULT_DIR + r"\notes.txt"), "a folder that was there stays")
+        for case in ("a fresh installation", "an update in place"):
+            with self.subTest(case):
+                if case == "an update in place":
+                    self.reset()
+                    folder = self.prepare_existing_installation()
+                else:
+                    folder = DEFAULT_DIR
+                self.block_an_entry(folder)
+                self.start("/S")
+                self.assertEqual(self.wait_exit(), 1)
+                self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"), case)
+                self.assertFalse(self.exists(START_MENU), case)
+                self.assertFalse(self.exists(folder + r"\version.txt"), case)
+                self.assertTrue(self.exists(folder + r"\notes.txt"), "a folder that was there stays")
 
 
 class WizardFailures(FailureCase):

@@ -19,7 +19,7 @@ namespace {
 const wchar_t* EditionName(InstallMode mode) { return mode == Client ? L"Client" : L"Server"; }
 
 // The folder of the installed edition's program, from its App Paths default value.
-bool FindInstalledEdition(InstallMode mode, std::wstring& folder) {
+bool FindInstalledEdition(InstallMode mode, PrepareReport& report) {
   const std::wstring key = AppPathsKey(mode);
   HKEY handle;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
@@ -31,21 +31,16 @@ bool FindInstalledEdition(InstallMode mode, std::wstring& folder) {
   if (!found) return false;
   std::wstring text = value;
   size_t lastBackslash = text.rfind(L'\\');
-  folder = lastBackslash == std::wstring::npos ? text : text.substr(0, lastBackslash);
+  report.folder = lastBackslash == std::wstring::npos ? text : text.substr(0, lastBackslash);
+  report.edition = mode;
   return true;
 }
 
-// The remembered edition's installation; with none remembered, the Server's and then the Client's.
+// The remembered edition's installation; with none remembered, the Server's and then the Client's,
+// so that an installation made without the wizard is found too.
 bool FindExistingInstallation(PrepareReport& report) {
-  const InstallMode candidates[] = {g_installMode == Unset ? Server : g_installMode,
-                                    g_installMode == Unset ? Client : g_installMode};
-  for (InstallMode mode : candidates) {
-    if (FindInstalledEdition(mode, report.folder)) {
-      report.edition = mode;
-      return true;
-    }
-  }
-  return false;
+  if (g_installMode != Unset) return FindInstalledEdition(g_installMode, report);
+  return FindInstalledEdition(Server, report) || FindInstalledEdition(Client, report);
 }
 
 std::wstring DefaultInstallFolder() {

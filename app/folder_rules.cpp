@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "sysops/path_limit.h"
+
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -49,8 +51,8 @@ FolderProblem CheckFolderText(const std::wstring& folder, size_t longestName) {
   for (const std::wstring& part : parts)
     if (part == L"." || part == L"..") return FolderProblem::kRelative;
   if (parts.size() <= rootParts) return FolderProblem::kDriveRoot;
-  // folder, separator and name: a path of 260 units or more fits no system buffer
-  if (folder.size() + 1 + longestName >= kPathLimit) return FolderProblem::kTooLong;
+  // folder, separator and name: a longer path fits no system buffer
+  if (folder.size() + 1 + longestName > kMaxPathUnits) return FolderProblem::kTooLong;
   return FolderProblem::kNone;
 }
 

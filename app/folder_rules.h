@@ -9,12 +9,9 @@ enum class FolderProblem {
   kEmpty,
   kRelative,   // not a full path: "QUOR", "..\x", "\x", "C:x", or a "." or ".." part
   kDriveRoot,  // "C:\" or a share's root: the product gets a folder of its own
-  kTooLong,    // a file path built below it would reach 260 units
+  kTooLong,    // a file path built below it would pass the system's limit (path_limit.h)
   kNoDrive,    // its drive does not exist (found by folder_check)
 };
-
-// Paths of this many units or more are refused by the system calls the installation makes.
-constexpr size_t kPathLimit = 260;
 
 // `longestName`: the longest name the installation appends below the folder (the longest
 // payload entry, the program, the version marker).

@@ -5,6 +5,7 @@
 #include <process.h>
 #include <shlobj.h>
 
+#include <iterator>
 #include <string>
 
 #include "app/edition_names.h"
@@ -14,6 +15,8 @@
 #include "app/install_log.h"
 #include "app/path_rules.h"
 #include "app/product_files.h"
+#include "app/uninstall_details.h"
+#include "quor_version.h"
 #include "sysops/dir_tree.h"
 #include "sysops/path_limit.h"
 #include "sysops/process.h"
@@ -28,7 +31,7 @@ using namespace DuiLib;
 namespace {
 
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\澜岫穿透";
-constexpr wchar_t kVersion[] = L"4.1.1";
+constexpr wchar_t kVersion[] = QUOR_VERSION_TEXT;
 constexpr wchar_t kStartMenuFolder[] = L"\\澜岫穿透";
 
 // Every name that depends on the edition being installed.
@@ -117,7 +120,7 @@ void WriteVersionMarker(const std::wstring& folder) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  WriteFile(file, "411", 3, &written, nullptr);
+  WriteFile(file, QUOR_VERSION_MARKER, sizeof QUOR_VERSION_MARKER - 1, &written, nullptr);
   CloseHandle(file);
 }
 
@@ -242,6 +245,7 @@ void CInstallFrameWnd::RunInstall() {
   setProgress(70);
   LogLine(L"step: writing the registry values");
   WriteRegistryValues(folder, program, mode);
+  WriteUninstallDetails(kUninstallKey, folder, {std::begin(names.otherEditionFiles), std::end(names.otherEditionFiles)});
   setProgress(75);
   LogLine(L"step: creating the Start-menu shortcuts");
   CreateStartMenuShortcuts(GetHWND(), folder, program, mode);

@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
+#include "app/usage.h"
 
 using namespace DuiLib;
 
@@ -29,7 +30,8 @@ void RestrictDllSearchToSystemFolder() {
   if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-int Run(HINSTANCE instance) {
+int Run(HINSTANCE instance, const char* ansiCommandLine) {
+  if (IsUsageRequest(ansiCommandLine)) return ShowUsage();
   const std::wstring commandLine = GetCommandLineW();
   const CommandLineOptions options = ParseCommandLine(ArgumentsOf(commandLine));
   if (options.log) OpenInstallLog(options.logFile);
@@ -84,11 +86,11 @@ int Run(HINSTANCE instance) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
   RestrictDllSearchToSystemFolder();
   int exitCode = 1;
   try {
-    exitCode = Run(hInstance);
+    exitCode = Run(hInstance, lpCmdLine);
   } catch (...) {
   }
   try {

@@ -7,6 +7,8 @@
 //   probe close-when <class> <path>
 //                           the same as soon as the path exists (waits at most a minute)
 //   probe link <file.lnk>   the shortcut's target path and description
+//   probe texts <class>     the texts of the window's child controls, one line each (UTF-8;
+//                           a line break inside a text becomes "\n")
 //   probe run               runs the command line in $QUOR_COMMAND_LINE exactly as written (no
 //                           quoting added) and exits with its exit code
 // The answer goes to standard output; the exit code is 2 when no such window or link exists.
@@ -62,6 +64,19 @@ int RunExactly() {
   return static_cast<int>(code);
 }
 
+BOOL CALLBACK PrintChildText(HWND child, LPARAM) {
+  wchar_t text[4096] = {};
+  GetWindowTextW(child, text, 4096);
+  char out[4 * 4096] = {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof(out), nullptr, nullptr);
+  for (int i = 0; i < n && out[i]; ++i) {
+    if (out[i] == '\n') std::fputs("\\n", stdout);
+    else if (out[i] != '\r') std::fputc(out[i], stdout);
+  }
+  std::fputc('\n', stdout);
+  return TRUE;
+}
+
 }  // namespace
 
 // Posts WM_CLOSE within a few milliseconds of `path` appearing: a request that must arrive while
@@ -101,6 +116,8 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (wcscmp(what, L"visible") == 0) {
     std::printf("%d\n", IsWindowVisible(window) ? 1 : 0);
+  } else if (wcscmp(what, L"texts") == 0) {
+    EnumChildWindows(window, PrintChildText, 0);
   } else if (wcscmp(what, L"rect") == 0) {
     RECT r;
     GetWindowRect(window, &r);

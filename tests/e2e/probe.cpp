@@ -6,6 +6,8 @@
 //   probe close <class>     posts WM_CLOSE to the window, as another program would
 //   probe close-when <class> <path>
 //                           the same as soon as the path exists (waits at most a minute)
+//   probe alt-f4-when <path>
+//                           types Alt+F4 (to the foreground window) as soon as the path exists
 //   probe link <file.lnk>   the shortcut's target path and description
 //   probe texts <class>     the texts of the window's child controls, one line each (UTF-8;
 //                           a line break inside a text becomes "\n")
@@ -79,14 +81,31 @@ BOOL CALLBACK PrintChildText(HWND child, LPARAM) {
 
 }  // namespace
 
-// Posts WM_CLOSE within a few milliseconds of `path` appearing: a request that must arrive while
-// the installer is still writing there.
-int CloseWhenExists(const wchar_t* windowClass, const wchar_t* path) {
+// Returns within a few milliseconds of `path` appearing, for a request that must arrive while the
+// installer is still writing there; false after a minute without it.
+bool WaitUntilExists(const wchar_t* path) {
   const DWORD start = GetTickCount();
   while (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
-    if (GetTickCount() - start > 60000) return 2;
+    if (GetTickCount() - start > 60000) return false;
     Sleep(1);
   }
+  return true;
+}
+
+int AltF4WhenExists(const wchar_t* path) {
+  if (!WaitUntilExists(path)) return 2;
+  INPUT keys[4] = {};
+  const WORD codes[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  return SendInput(4, keys, sizeof(INPUT)) == 4 ? 0 : 3;
+}
+
+int CloseWhenExists(const wchar_t* windowClass, const wchar_t* path) {
+  if (!WaitUntilExists(path)) return 2;
   HWND window = FindWindowW(windowClass, nullptr);
   if (!window) return 2;
   PostMessageW(window, WM_CLOSE, 0, 0);
@@ -96,6 +115,7 @@ int CloseWhenExists(const wchar_t* windowClass, const wchar_t* path) {
 int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && wcscmp(argv[1], L"run") == 0) return RunExactly();
   if (argc == 4 && wcscmp(argv[1], L"close-when") == 0) return CloseWhenExists(argv[2], argv[3]);
+  if (argc == 3 && wcscmp(argv[1], L"alt-f4-when") == 0) return AltF4WhenExists(argv[2]);
   if (argc < 3) return 3;
   if (wcscmp(argv[1], L"link") == 0) return DescribeLink(argv[2]);
   HWND window = FindWindowW(argv[2], nullptr);

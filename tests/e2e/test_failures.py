@@ -33,7 +33,10 @@ class FailureCase(InstallerTestCase):
             return f.read()
 
     def wait_log(self, text, timeout=60):
-        harness.wait_for(lambda: text in self.log(), timeout, what="%r in the log" % text)
+        try:
+            harness.wait_for(lambda: text in self.log(), timeout, what="%r in the log" % text)
+        except harness.TimeoutError_ as e:
+            raise AssertionError("%s; the log:\n%s" % (e, self.log())) from None
 
     def confirm_popup(self):
         rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), 60,
@@ -159,14 +162,13 @@ class ClosingFromOutside(FailureCase):
     afterwards the close button's quit, which removes the prepared folder."""
 
     def press_alt_f4(self, window):
-        # Without a window manager the keys go to the window under the pointer.
-        window.move_mouse(640, 300)
+        window.click(640, 300)  # a blank spot of page 1: the keys go to the window clicked last
         window.key("alt+F4")
 
-    def close_when_the_folder_appears(self):
-        """A WM_CLOSE from another program within milliseconds of the extraction starting: the
-        probe waits for the folder inside the prefix."""
-        closer = subprocess.Popen(["wine", harness.PROBE_EXE, "close-when", "UIMainFrame", DEFAULT_DIR],
+    def when_the_folder_appears(self, *request):
+        """A close request within milliseconds of the extraction starting: the probe waits for the
+        folder inside the prefix, then types Alt+F4 or posts WM_CLOSE."""
+        closer = subprocess.Popen(["wine", harness.PROBE_EXE] + list(request) + [DEFAULT_DIR],
                                   env=self.prefix.env("zh", self.display), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         self.addCleanup(closer.wait, 60)
@@ -174,16 +176,11 @@ class ClosingFromOutside(FailureCase):
     @unittest.skipUnless(os.environ.get("QUOR_SETUP_LARGE_EXE"), "needs the large-payload build")
     def test_a_close_request_during_the_extraction_is_refused_and_after_it_quits(self):
         large = payload_entries(os.environ["QUOR_PAYLOAD_LARGE_ZIP"])
-        for how in ("alt+F4", "WM_CLOSE"):
+        for how, during in (("alt+F4", ["alt-f4-when"]), ("WM_CLOSE", ["close-when", "UIMainFrame"])):
             with self.subTest(how):
                 self.reset()
-                if how == "WM_CLOSE":
-                    self.close_when_the_folder_appears()
+                self.when_the_folder_appears(*during)
                 window = self.start_wizard("/LOG=" + LOG, exe=os.environ["QUOR_SETUP_LARGE_EXE"])
-                if how == "alt+F4":
-                    harness.wait_for(lambda: "extracting the payload" in self.log(), 30, interval=0.01,
-                                     what="the extraction")
-                    self.press_alt_f4(window)
                 self.wait_log("close request ignored")
                 self.assertNotIn("entries:", self.log().split("close request ignored")[0],
                                  "the request came during the extraction")
@@ -191,10 +188,10 @@ class ClosingFromOutside(FailureCase):
                 self.assertTrue(self.installer.running())
                 self.assertTrue(self.holds_payload(DEFAULT_DIR, large))
                 if how == "alt+F4":
-                    self.press_alt_f4(window)
+                    self.press_alt_f4(window)  # real keys from the X server this time
                 else:
                     harness.probe(self.prefix, "close", "UIMainFrame", self.display)
-                self.assertEqual(self.wait_exit(), 0)
+                self.assertEqual(self.wait_exit(), 0, self.log())
                 self.assertFalse(self.exists(DEFAULT_DIR), "the prepared folder is removed")
 
 

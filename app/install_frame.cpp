@@ -8,6 +8,7 @@
 #include "app/install_log.h"
 #include "app/settings.h"
 #include "app/startup_rules.h"
+#include "skin/accessible_names.h"
 #include "skin/custom_controls.h"
 
 using namespace DuiLib;
@@ -80,6 +81,7 @@ LRESULT CInstallFrameWnd::OnCreate() {
   CDialogBuilder builder;
   CControlUI* root = builder.Create(L"install.xml", nullptr, &factory, &m_pm, nullptr);
   m_pm.AttachDialog(root);
+  DescribeInstallWindow(m_pm);
   m_pm.AddNotifier(this);
   m_pCloseBtn = m_pm.FindControl(L"closebtn");
   return 0;

@@ -5,6 +5,7 @@
 
 #include "app/caption_hit_test.h"
 #include "app/globals.h"
+#include "app/install_log.h"
 #include "app/settings.h"
 #include "app/startup_rules.h"
 #include "skin/accessible_names.h"
@@ -39,7 +40,8 @@ LRESULT CInstallFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); break;
     case WM_SYSCOMMAND: return OnSysCommand(wParam, lParam);
     case WM_DESTROY: PostQuitMessage(0); break;
-    case WM_PREPARE_DONE: return OnPrepareDone(wParam, lParam);
+    case WM_CLOSE: RequestClose(); return 0;  // from outside: the close button's way, or none
+    case WM_PREPARE_DONE: return OnPrepareDone(*reinterpret_cast<const PrepareReport*>(lParam));
     default: break;
   }
   LRESULT result = 0;
@@ -107,8 +109,8 @@ void CInstallFrameWnd::OnGetMinMaxInfo(MINMAXINFO* info) {
 }
 
 LRESULT CInstallFrameWnd::OnSysCommand(WPARAM wParam, LPARAM lParam) {
-  if (wParam == SC_CLOSE) {
-    PostQuitMessage(0);
+  if ((wParam & 0xFFF0) == SC_CLOSE) {  // Alt+F4, the taskbar's close
+    RequestClose();
     return 0;
   }
   bool wasZoomed = IsZoomed(GetHWND()) != FALSE;
@@ -122,11 +124,14 @@ LRESULT CInstallFrameWnd::OnSysCommand(WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-LRESULT CInstallFrameWnd::OnPrepareDone(WPARAM wParam, LPARAM lParam) {
+LRESULT CInstallFrameWnd::OnPrepareDone(const PrepareReport& report) {
+  m_prepared = report.outcome;
+  m_bExistingInstall = report.outcome == PrepareOutcome::kExisting;
+  // The installation found is of the edition it installs, as long as none is remembered.
+  if (m_bExistingInstall && g_installMode == Unset) g_installMode = report.edition;
   // An installation that started before this report keeps its installing page; it has been
   // waiting for the folders below.
   if (auto* tab = dynamic_cast<CTabLayoutUI*>(m_pm.FindControl(L"tab.main"))) {
-    m_bExistingInstall = wParam == 1;
     if (!m_bInstallStarted) tab->SelectItem(m_bExistingInstall ? 2 : 1);
   }
   auto* server = dynamic_cast<COptionUI*>(m_pm.FindControl(L"checkbox.install.server"));
@@ -135,15 +140,24 @@ LRESULT CInstallFrameWnd::OnPrepareDone(WPARAM wParam, LPARAM lParam) {
   if (server && client && installButton && !server->IsSelected() && !client->IsSelected())
     installButton->SetEnabled(false);
 
-  if (lParam) {
-    const auto* folder = reinterpret_cast<const wchar_t*>(lParam);
-    if (CControlUI* edit = m_pm.FindControl(L"edit.install.path")) edit->SetText(folder);
-    m_sInstallDir = folder;
-    m_sPreparedDir = m_sInstallDir;
+  // Only what the preparation made (or found installed) is the prepared folder.
+  const bool prepared = report.outcome == PrepareOutcome::kExisting ||
+                        report.outcome == PrepareOutcome::kExtracted ||
+                        report.outcome == PrepareOutcome::kIncomplete;
+  m_sPreparedDir = prepared ? report.folder : std::wstring();
+  // A folder the user typed or browsed meanwhile stays.
+  if (!m_bFolderChosen && !report.folder.empty()) {
+    if (CControlUI* edit = m_pm.FindControl(L"edit.install.path")) edit->SetText(report.folder);
+    m_sInstallDir = report.folder;
   }
+  LogLine(L"proposed folder: " + report.folder + (m_bFolderChosen ? L" (the user's own " + m_sInstallDir + L" kept)" : L""));
   SetEvent(m_hPrepared);
 
-  // Silent mode goes on to install the remembered edition and then ends.
-  if (g_bSilent) StartInstallWorker();
+  // Silent mode goes on to install, and remembers the edition as the wizard's buttons do.
+  if (g_bSilent) {
+    if (g_installMode == Unset) g_installMode = Server;
+    WriteSetting(L"QUOR-RDS", g_installMode == Client ? L"Client" : L"Server");
+    StartInstallWorker();
+  }
   return 0;
 }

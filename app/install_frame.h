@@ -10,11 +10,27 @@
 #include "kit/core/controls.h"
 #include "kit/win32/paint_manager_ui.h"
 #include "kit/win32/window_wnd.h"
+#include "sysops/install_mode.h"
 
 class PopUpMsgWnd;
 
-// The preparation worker's report: wParam 1 when an existing installation was found, else 0;
-// lParam the folder as NUL-terminated UTF-16 text, valid only while the message is handled.
+// What the preparation found or did.
+enum class PrepareOutcome {
+  kExisting,    // an installation was found; nothing was extracted
+  kExtracted,   // every payload entry is in a folder the preparation created
+  kIncomplete,  // the preparation created the folder, but not every entry is in it
+  kNothing,     // nothing was extracted beforehand (the folder exists, or silent mode)
+  kFailed,      // the preparation did not finish
+};
+
+struct PrepareReport {
+  PrepareOutcome outcome = PrepareOutcome::kFailed;
+  InstallMode edition = Unset;  // of the installation found
+  std::wstring folder;          // the installation found, the prepared folder, or the one proposed
+};
+
+// The preparation worker's report, sent on every path: lParam points to a PrepareReport, valid
+// only while the message is handled.
 constexpr UINT WM_PREPARE_DONE = WM_APP + 1000;
 
 class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
@@ -30,6 +46,8 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   // The wizard logic: every notification of the window's controls.
   void Notify(DuiLib::TNotifyUI& msg) override;
 
+  // Starts the preparation worker; a worker that cannot start reports a failed preparation.
+  void StartPrepareWorker();
   // The installation procedure, run on the installation worker's thread.
   void RunInstall();
   // Shows the failure popup modally on the calling thread; its close code, or 2 when one is open.
@@ -50,7 +68,8 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   void OnSize();
   void OnGetMinMaxInfo(MINMAXINFO* info);
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
-  LRESULT OnPrepareDone(WPARAM wParam, LPARAM lParam);
+  LRESULT OnPrepareDone(const PrepareReport& report);
+  void RequestClose();
   bool LoadSkinArchive();
 
   // Wizard steps (notification handling).
@@ -63,7 +82,8 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
 
   // Installation helpers.
   bool WaitForPreparation();
-  bool PutProductFilesInPlace();
+  bool PutProductFilesInPlace(const std::wstring& folder, std::wstring& created);
+  void FailInstallation(const std::wstring& created);
   void ReportInstallFailure();
 
   friend void __cdecl InstallWorker(void* window);
@@ -72,6 +92,10 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   HANDLE m_hPrepared = nullptr;
   // Written on the window's thread only: at most one installation ever runs.
   bool m_bInstallStarted = false;
+  // From the report: whether m_sPreparedDir holds every payload entry.
+  PrepareOutcome m_prepared = PrepareOutcome::kFailed;
+  // The user typed or browsed a folder; the report must not replace it.
+  bool m_bFolderChosen = false;
 };
 
 void __cdecl PrepareWorker(void* window);

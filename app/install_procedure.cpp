@@ -9,14 +9,16 @@
 #include <string>
 
 #include "app/edition_names.h"
+#include "app/folder_check.h"
 #include "app/globals.h"
 #include "app/install_frame.h"
+#include "app/install_log.h"
 #include "app/path_rules.h"
+#include "app/product_files.h"
 #include "app/uninstall_details.h"
 #include "quor_version.h"
 #include "sysops/dir_tree.h"
 #include "sysops/path_limit.h"
-#include "sysops/payload.h"
 #include "sysops/process.h"
 #include "sysops/registration.h"
 
@@ -146,18 +148,47 @@ bool CInstallFrameWnd::WaitForPreparation() {
   return WaitForSingleObject(m_hPrepared, INFINITE) == WAIT_OBJECT_0;
 }
 
-bool CInstallFrameWnd::PutProductFilesInPlace() {
-  if (m_bExistingInstall) return ExtractPayload(m_sInstallDir, CPaintManagerUI::GetResourceDll());
-  if (IsSameFolder(m_sInstallDir, m_sPreparedDir)) return true;
-  return MoveDirectoryTree(m_sPreparedDir, m_sInstallDir);
+// Puts every payload file into `folder`; `created` names the outermost folder this made, for the
+// clean-up after a failure. Files are in place only when every entry is.
+bool CInstallFrameWnd::PutProductFilesInPlace(const std::wstring& folder, std::wstring& created) {
+  if (m_bExistingInstall) return ExtractProductFiles(folder);  // an update in place: nothing is ours
+  const bool preparedHere = IsSameFolder(folder, m_sPreparedDir);
+  if (m_prepared == PrepareOutcome::kExtracted && preparedHere) return true;
+  if (m_prepared == PrepareOutcome::kIncomplete && preparedHere) {
+    LogLine(L"the prepared folder misses files");
+    return false;
+  }
+  if (m_prepared == PrepareOutcome::kIncomplete) {
+    LogLine(L"removing the incomplete prepared folder " + m_sPreparedDir);
+    DeleteDirectoryTree(m_sPreparedDir);
+  }
+  created = FirstMissingFolder(folder);
+  if (m_prepared == PrepareOutcome::kExtracted) {
+    LogLine(L"moving the prepared files from " + m_sPreparedDir + L" to " + folder);
+    if (MoveDirectoryTree(m_sPreparedDir, folder)) return true;
+    LogLine(L"the move failed");
+    return false;
+  }
+  // Nothing usable was prepared: the files go straight into the chosen folder.
+  return ExtractProductFiles(folder);
+}
+
+// A fresh installation that failed takes away the folders it made, so a retry starts clean.
+void CInstallFrameWnd::FailInstallation(const std::wstring& created) {
+  if (!m_bExistingInstall) {
+    for (const std::wstring& folder : {created, m_sPreparedDir}) {
+      if (folder.empty() || IsMissing(folder)) continue;
+      LogLine(L"removing " + folder);
+      DeleteDirectoryTree(folder);
+    }
+  }
+  ReportInstallFailure();
 }
 
 void CInstallFrameWnd::ReportInstallFailure() {
-  if (g_bSilent) {
-    g_nExitCode = 1;  // no window, no popup: the exit code tells the deployment
-    return;
-  }
-  ShowFailurePopup();
+  LogLine(L"the installation failed");
+  g_nExitCode = 1;  // silent or not, a caller can tell
+  if (!g_bSilent) ShowFailurePopup();  // no window in silent mode: the exit code tells the deployment
 }
 
 void CInstallFrameWnd::RunInstall() {
@@ -174,7 +205,10 @@ void CInstallFrameWnd::RunInstall() {
   });
   if (!shown) return;  // the window is gone
   setProgress(10);
-  if (!WaitForPreparation()) return;
+  if (!WaitForPreparation()) {
+    ReportInstallFailure();
+    return;
+  }
   const bool read = m_pm.RunOnUiThread([this] {
     if (CControlUI* edit = m_pm.FindControl(L"edit.install.path")) m_sInstallDir = edit->GetText();
   });
@@ -184,35 +218,53 @@ void CInstallFrameWnd::RunInstall() {
   const EditionNames& names = NamesFor(mode);
   const std::wstring folder = m_sInstallDir;
   const std::wstring program = folder + names.program;
-  if (folder.empty()) {
-    // Every path below would name the root of the current drive: refuse before anything runs.
-    ReportInstallFailure();
+  LogLine(L"installing the " + std::wstring(mode == Client ? L"Client" : L"Server") + L" edition into " +
+          folder + (m_bExistingInstall ? L" (an update in place)" : L""));
+  // Every path below is built from the folder: one that is not a usable folder, or would make a
+  // path too long for the system, is refused before anything is touched.
+  const FolderProblem problem = CheckInstallFolder(folder, CPaintManagerUI::GetResourceDll());
+  if (problem != FolderProblem::kNone) {
+    LogLine(L"the folder is refused: " + std::wstring(FolderProblemText(problem)));
+    FailInstallation({});
     return;
   }
 
+  LogLine(L"step: stopping the running program");
   KillProcessByName(ProgramName(mode));
   setProgress(20);
+  LogLine(L"step: unregistering the old type library");
   UnregisterOldTypeLibrary(program);
   setProgress(25);
-  if (!PutProductFilesInPlace()) {
-    ReportInstallFailure();
+  LogLine(L"step: putting the files in place");
+  std::wstring created;
+  if (!PutProductFilesInPlace(folder, created)) {
+    FailInstallation(created);
     return;
   }
   setProgress(30);
+  LogLine(L"step: registering the type library");
   RegisterTypeLibrary(program);
   setProgress(70);
+  LogLine(L"step: writing the registry values");
   WriteRegistryValues(folder, program, mode);
   WriteUninstallDetails(kUninstallKey, folder, {std::begin(names.otherEditionFiles), std::end(names.otherEditionFiles)});
   setProgress(75);
+  LogLine(L"step: creating the Start-menu shortcuts");
   CreateStartMenuShortcuts(GetHWND(), folder, program, mode);
   setProgress(88);
+  LogLine(L"step: creating the desktop shortcut");
   CreateDesktopShortcut(program, mode);
   setProgress(90);
+  LogLine(L"step: starting " + program);
   LaunchAsInteractiveUser(program, folder);
+  LogLine(L"step: writing the version marker");
   WriteVersionMarker(folder);
+  LogLine(L"step: copying the runtime libraries");
   CopyRuntimeLibraries(folder);
   setProgress(100);
+  LogLine(L"step: removing the other edition's files");
   for (const wchar_t* file : names.otherEditionFiles) DeleteFileW((folder + file).c_str());
+  LogLine(L"the installation completed");
 }
 
 void __cdecl InstallWorker(void* param) {
@@ -221,7 +273,8 @@ void __cdecl InstallWorker(void* param) {
   try {
     window->RunInstall();
   } catch (...) {
-    if (g_bSilent) g_nExitCode = 1;
+    LogLine(L"the installation stopped on an error");
+    g_nExitCode = 1;
   }
   PostMessageW(hwnd, WM_QUIT, 0, 0);
   _endthread();

@@ -3,9 +3,12 @@
 #include <objbase.h>
 #include <process.h>
 
+#include "app/command_line.h"
 #include "app/globals.h"
 #include "app/install_frame.h"
+#include "app/install_log.h"
 #include "app/settings.h"
+#include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/usage.h"
 
@@ -14,6 +17,8 @@ using namespace DuiLib;
 namespace {
 
 constexpr UINT kIconId = 101;
+// Another installer was running; this one did nothing.
+constexpr int kExitAlreadyRunning = 2;
 
 // An elevated installer usually runs from a Downloads folder: before anything loads a library,
 // take the program's own folder out of the DLL search, so a planted DLL is never loaded.
@@ -25,13 +30,26 @@ void RestrictDllSearchToSystemFolder() {
   if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-int Run(HINSTANCE instance, const char* commandLine) {
-  if (IsUsageRequest(commandLine)) return ShowUsage();
-  g_installMode = InstallModeFromSetting(ReadInstallModeSetting());
+int Run(HINSTANCE instance, const char* ansiCommandLine) {
+  if (IsUsageRequest(ansiCommandLine)) return ShowUsage();
+  const std::wstring commandLine = GetCommandLineW();
+  const CommandLineOptions options = ParseCommandLine(ArgumentsOf(commandLine));
+  if (options.log) OpenInstallLog(options.logFile);
+  LogLine(L"command line: " + commandLine);
 
-  CommandLineOptions options = ParseCommandLine(commandLine);
+  SingleInstance instanceLock;
+  if (!instanceLock.IsFirst()) {
+    LogLine(L"another installer is running; ending with exit code 2");
+    if (!options.silent) BringRunningWizardToFront();
+    return kExitAlreadyRunning;
+  }
+
+  g_installMode = InstallModeFromSetting(ReadInstallModeSetting());
   g_bSilent = options.silent;
   g_sSilentDir = options.silentDir;
+  LogLine(std::wstring(g_bSilent ? L"silent" : L"wizard") +
+          (g_sSilentDir.empty() ? L"" : L", folder given: " + g_sSilentDir) + L", remembered edition: " +
+          (g_installMode == Client ? L"Client" : g_installMode == Server ? L"Server" : L"none"));
 
   CPaintManagerUI::SetInstance(instance);
   CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + L"setup\\inst");
@@ -43,6 +61,7 @@ int Run(HINSTANCE instance, const char* commandLine) {
   if (!frame->Create(nullptr, title.c_str(), WS_MINIMIZEBOX, WS_EX_APPWINDOW | WS_EX_STATICEDGE,
                      0, 0, 616, 397, nullptr)) {
     // Nothing to show and nothing to wait for.
+    LogLine(L"the window could not be created");
     delete frame;
     CoUninitialize();
     return 1;
@@ -52,7 +71,7 @@ int Run(HINSTANCE instance, const char* commandLine) {
 
   if (g_bSilent) {
     ShowWindow(frame->GetHWND(), SW_HIDE);
-    _beginthread(PrepareWorker, 0, frame);
+    frame->StartPrepareWorker();
   } else {
     ShowWindow(frame->GetHWND(), SW_SHOW);
   }
@@ -69,9 +88,14 @@ int Run(HINSTANCE instance, const char* commandLine) {
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
   RestrictDllSearchToSystemFolder();
+  int exitCode = 1;
   try {
-    return Run(hInstance, lpCmdLine);
+    exitCode = Run(hInstance, lpCmdLine);
   } catch (...) {
-    return 1;
   }
+  try {
+    LogLine(L"exit code " + std::to_wstring(exitCode));
+  } catch (...) {
+  }
+  return exitCode;
 }

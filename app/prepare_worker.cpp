@@ -1,23 +1,25 @@
-// The preparation worker: finds an existing installation of the remembered edition, or extracts
-// the payload into the default (or the silent /D=) folder, and reports to the window.
+// The preparation worker: finds an existing installation, or extracts the payload into the
+// default folder when that folder does not exist yet, and reports to the window on every path.
 #include <windows.h>
 #include <process.h>
 
 #include <string>
 
 #include "app/edition_names.h"
+#include "app/folder_check.h"
 #include "app/globals.h"
 #include "app/install_frame.h"
-#include "sysops/dir_tree.h"
-#include "sysops/payload.h"
+#include "app/install_log.h"
+#include "app/product_files.h"
 
 using namespace DuiLib;
 
 namespace {
 
+const wchar_t* EditionName(InstallMode mode) { return mode == Client ? L"Client" : L"Server"; }
+
 // The folder of the installed edition's program, from its App Paths default value.
-bool FindExistingInstallation(InstallMode mode, std::wstring& folder) {
-  if (mode != Client && mode != Server) return false;
+bool FindInstalledEdition(InstallMode mode, PrepareReport& report) {
   const std::wstring key = AppPathsKey(mode);
   HKEY handle;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
@@ -29,8 +31,16 @@ bool FindExistingInstallation(InstallMode mode, std::wstring& folder) {
   if (!found) return false;
   std::wstring text = value;
   size_t lastBackslash = text.rfind(L'\\');
-  folder = lastBackslash == std::wstring::npos ? text : text.substr(0, lastBackslash);
+  report.folder = lastBackslash == std::wstring::npos ? text : text.substr(0, lastBackslash);
+  report.edition = mode;
   return true;
+}
+
+// The remembered edition's installation; with none remembered, the Server's and then the Client's,
+// so that an installation made without the wizard is found too.
+bool FindExistingInstallation(PrepareReport& report) {
+  if (g_installMode != Unset) return FindInstalledEdition(g_installMode, report);
+  return FindInstalledEdition(Server, report) || FindInstalledEdition(Client, report);
 }
 
 std::wstring DefaultInstallFolder() {
@@ -51,37 +61,82 @@ void SetCloseButtonEnabled(CInstallFrameWnd* window, bool enabled) {
   });
 }
 
-void Prepare(CInstallFrameWnd* window) {
-  std::wstring folder = L"C";
-  bool found = FindExistingInstallation(g_installMode, folder);
-  HMODULE payloadModule = CPaintManagerUI::GetResourceDll();
-
-  if (!found) {
-    if (g_bSilent && !g_sSilentDir.empty()) {
-      CreateDirectoryPath(g_sSilentDir);
-      folder = g_sSilentDir + L"\\QUOR-RDS";
-      ExtractPayload(folder, payloadModule);
-    } else if (g_bSilent) {
-      folder = DefaultInstallFolder();
-      ExtractPayload(folder, payloadModule);
-    } else {
-      SetCloseButtonEnabled(window, false);
-      folder = DefaultInstallFolder();
-      ExtractPayload(folder, payloadModule);
-      SetCloseButtonEnabled(window, true);
+// The close button is off while the preparation writes, and on again however the writing ends.
+class CloseButtonOffWhileExtracting {
+ public:
+  explicit CloseButtonOffWhileExtracting(CInstallFrameWnd* window) : window_(window) {
+    SetCloseButtonEnabled(window_, false);
+  }
+  ~CloseButtonOffWhileExtracting() {
+    try {
+      SetCloseButtonEnabled(window_, true);
+    } catch (...) {
     }
   }
-  SendMessageW(window->GetHWND(), WM_PREPARE_DONE, found ? 1 : 0,
-               reinterpret_cast<LPARAM>(folder.c_str()));
+
+ private:
+  CInstallFrameWnd* window_;
+};
+
+// The report goes to the window however the preparation ends, with what it got to.
+class ReportWhenDone {
+ public:
+  explicit ReportWhenDone(CInstallFrameWnd* window) : window_(window) {}
+  ~ReportWhenDone() {
+    SendMessageW(window_->GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(&report));
+  }
+  PrepareReport report;
+
+ private:
+  CInstallFrameWnd* window_;
+};
+
+void Prepare(CInstallFrameWnd* window, PrepareReport& report) {
+  if (FindExistingInstallation(report)) {
+    report.outcome = PrepareOutcome::kExisting;
+    LogLine(L"existing installation: " + std::wstring(EditionName(report.edition)) + L" in " + report.folder);
+    return;
+  }
+  LogLine(L"existing installation: none");
+  if (g_bSilent) {
+    // Nobody can choose another folder: the installation checks this one and extracts into it.
+    report.folder = g_sSilentDir.empty() ? DefaultInstallFolder() : ProductFolderBelow(g_sSilentDir);
+    report.outcome = PrepareOutcome::kNothing;
+    return;
+  }
+  report.folder = DefaultInstallFolder();
+  // Only a folder made here may be deleted later, so only a missing one (below an existing
+  // parent) is filled beforehand.
+  if (FirstMissingFolder(report.folder) != report.folder) {
+    LogLine(L"the default folder " + report.folder + L" exists (or its parent does not): nothing extracted beforehand");
+    report.outcome = PrepareOutcome::kNothing;
+    return;
+  }
+  CloseButtonOffWhileExtracting closeOff(window);
+  report.outcome = PrepareOutcome::kIncomplete;  // from here on the folder is ours
+  if (ExtractProductFiles(report.folder)) report.outcome = PrepareOutcome::kExtracted;
 }
 
 }  // namespace
 
 void __cdecl PrepareWorker(void* param) {
+  auto* window = static_cast<CInstallFrameWnd*>(param);
   try {
-    Prepare(static_cast<CInstallFrameWnd*>(param));
+    ReportWhenDone done(window);
+    try {
+      Prepare(window, done.report);
+    } catch (...) {
+      LogLine(L"the preparation stopped on an error");
+    }
   } catch (...) {
-    // Nothing may leave a thread's entry; the window simply gets no report.
+    // Nothing may leave a thread's entry.
   }
   _endthread();
+}
+
+void CInstallFrameWnd::StartPrepareWorker() {
+  if (_beginthread(PrepareWorker, 0, this) != static_cast<uintptr_t>(-1)) return;
+  LogLine(L"the preparation worker could not be started");
+  PrepareReport failed;
+  SendMessageW(GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(&failed));
 }

@@ -12,27 +12,32 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 constexpr wchar_t kChineseUsage[] =
-    L"用法：quor-rds-setup.exe [/S [/D=文件夹]] [/?]\n\n"
+    L"用法：quor-rds-setup.exe [/S] [/LOG[=文件]] [/D=文件夹] [/?]\n\n"
     L"（无参数）\t安装向导\n"
-    L"/S\t静默安装：不显示窗口，把记住的版本（没有记住时为服务端）安装到默认文件夹，然后结束\n"
-    L"/D=文件夹\t与 /S 一起：安装到该文件夹下的 QUOR-RDS；/D= 之后直到行尾的文字都是文件夹\n"
+    L"/S\t静默安装：不显示窗口，把已安装或记住的版本（都没有时为服务端）安装到已有的安装位置或默认文件夹，然后结束\n"
+    L"/LOG=文件\t把安装日志写入该文件（UTF-8）；只写 /LOG 时写到用户临时文件夹\n"
+    L"/D=文件夹\t与 /S 一起：安装到该文件夹下的 QUOR-RDS；/D= 之后直到行尾的文字都是文件夹，所以放在最后\n"
     L"/?\t显示本说明\n\n"
     L"退出代码：\n"
-    L"0\t完成，或显示了本说明\n"
-    L"1\t静默安装时产品文件未能放入安装文件夹，或无法创建窗口";
+    L"0\t完成、退出了向导，或显示了本说明\n"
+    L"1\t安装失败（静默安装，或向导显示失败提示之后），或无法创建窗口\n"
+    L"2\t另一个安装程序正在运行，本程序什么也没做";
 
 constexpr wchar_t kEnglishUsage[] =
-    L"Usage: quor-rds-setup.exe [/S [/D=folder]] [/?]\n\n"
+    L"Usage: quor-rds-setup.exe [/S] [/LOG[=file]] [/D=folder] [/?]\n\n"
     L"(none)\tthe installation wizard\n"
-    L"/S\tsilent: no window; installs the remembered edition (Server when none is remembered) "
-    L"into the default folder, then ends\n"
+    L"/S\tsilent: no window; installs the edition installed or remembered (Server when there is "
+    L"none) where it is installed or into the default folder, then ends\n"
+    L"/LOG=file\twrites an installation log to the file (UTF-8); /LOG alone writes it to the "
+    L"user's temporary folder\n"
     L"/D=folder\twith /S: installs into QUOR-RDS below that folder; everything after /D= up to the "
-    L"end of the line is the folder\n"
+    L"end of the line is the folder, so it comes last\n"
     L"/?\tshows this help\n\n"
     L"Exit codes:\n"
-    L"0\tcompleted, or this help was shown\n"
-    L"1\ta silent installation could not put the product's files in place, or no window could be "
-    L"created";
+    L"0\tcompleted, the wizard was quit, or this help was shown\n"
+    L"1\tthe installation failed (silent, or after the wizard's failure message), or no window "
+    L"could be created\n"
+    L"2\tanother installer is running; this one did nothing";
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/install_frame.h"
+#include "app/install_log.h"
 #include "app/path_rules.h"
 #include "app/settings.h"
 #include "sysops/dir_tree.h"
@@ -24,7 +25,7 @@ void CInstallFrameWnd::Notify(TNotifyUI& msg) {
   const std::wstring name = sender ? sender->GetName() : std::wstring();
   if (msg.sType == L"windowinit") {
     if (CControlUI* link = m_pm.FindControl(L"link.quit")) link->SetText(L"{a}退出安装{/a}");
-    _beginthread(PrepareWorker, 0, this);
+    StartPrepareWorker();
   } else if (msg.sType == L"click") {
     OnClick(sender);
   } else if (msg.sType == L"link") {
@@ -40,7 +41,9 @@ void CInstallFrameWnd::Notify(TNotifyUI& msg) {
     installButton->SetEnabled(accept->IsSelected());
     modeTab->SetVisible(accept->IsSelected());
   } else if (msg.sType == L"textchanged") {
-    if (name == L"edit.install.path") m_sInstallDir = sender->GetText();
+    if (name != L"edit.install.path") return;
+    m_sInstallDir = sender->GetText();
+    m_bFolderChosen = true;
   }
 }
 
@@ -118,12 +121,31 @@ void CInstallFrameWnd::InstallChosenEdition() {
 void CInstallFrameWnd::StartInstallWorker() {
   if (m_bInstallStarted) return;  // a second click must not start a second installation
   m_bInstallStarted = true;
-  _beginthread(InstallWorker, 0, this);
+  if (_beginthread(InstallWorker, 0, this) != static_cast<uintptr_t>(-1)) return;
+  // No worker, no installation: a failure like any other, told here on the window's thread.
+  LogLine(L"the installation worker could not be started");
+  FailInstallation({});
+  PostQuitMessage(0);
+}
+
+void CInstallFrameWnd::RequestClose() {
+  // While the close button is off (extraction, installation) closing is refused, however asked.
+  if (m_bInstallStarted || (m_pCloseBtn && !m_pCloseBtn->IsEnabled())) {
+    LogLine(L"close request ignored while the installer is writing");
+    return;
+  }
+  Quit();
 }
 
 void CInstallFrameWnd::Quit() {
-  // The prepared folder goes, unless it is an existing installation or nothing was prepared yet.
-  if (!m_bExistingInstall && !m_sPreparedDir.empty()) DeleteDirectoryTree(m_sPreparedDir);
+  // Only a folder the preparation made goes; an existing installation or a folder that was
+  // already there stays.
+  if (!m_bExistingInstall && !m_sPreparedDir.empty()) {
+    LogLine(L"quit: removing the prepared folder " + m_sPreparedDir);
+    DeleteDirectoryTree(m_sPreparedDir);
+  } else {
+    LogLine(L"quit");
+  }
   PostQuitMessage(0);
 }
 
@@ -149,4 +171,6 @@ void CInstallFrameWnd::BrowseForInstallFolder() {
   if (!edit) return;
   CollapseDoubledBackslashes(folder);
   edit->SetText(folder);
+  m_sInstallDir = folder;
+  m_bFolderChosen = true;
 }

@@ -1,6 +1,7 @@
 // The installation procedure against a real (hidden) main window, with the preparation's report
 // sent by the test: an installation started before the report waits for it; a second start does
-// nothing; an empty installation folder is refused with the popup and nothing written.
+// nothing; an empty installation folder is refused with the popup and nothing written; a folder
+// the user typed survives the report; a close request is refused while the close button is off.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -91,8 +92,11 @@ class InstallOrder : public ::testing::Test {
     Pump(100);
   }
 
-  void Report(const std::wstring& folder) {
-    SendMessageW(frame_->GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  void Report(const std::wstring& folder, PrepareOutcome outcome = PrepareOutcome::kExtracted) {
+    PrepareReport report;
+    report.outcome = outcome;
+    report.folder = folder;
+    SendMessageW(frame_->GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(&report));
   }
 
   int CurrentPage() {
@@ -136,6 +140,37 @@ TEST_F(InstallOrder, AnEmptyInstallationFolderIsRefusedWithThePopup) {
   PostMessageW(popup, WM_CLOSE, 1, 0);
   ASSERT_TRUE(PumpUntilQuit(30000));
   EXPECT_EQ(ReadAppPath(), L"") << "nothing written";
+}
+
+TEST_F(InstallOrder, AFolderTypedBeforeTheReportStays) {
+  CControlUI* edit = frame_->m_pm.FindControl(L"edit.install.path");
+  ASSERT_NE(edit, nullptr);
+  edit->SetText(L"D:\\Typed\\QUOR-RDS");
+  TNotifyUI typed;
+  typed.sType = L"textchanged";
+  typed.pSender = edit;
+  frame_->Notify(typed);
+  Report(folder_);
+  EXPECT_EQ(edit->GetText(), L"D:\\Typed\\QUOR-RDS");
+  EXPECT_EQ(frame_->m_sInstallDir, L"D:\\Typed\\QUOR-RDS");
+  EXPECT_EQ(frame_->m_sPreparedDir, folder_);
+}
+
+TEST_F(InstallOrder, ACloseRequestWhileTheCloseButtonIsOffIsRefused) {
+  ASSERT_TRUE(ExtractPayload(folder_, GetModuleHandleW(nullptr)));
+  Report(folder_);
+  ASSERT_NE(frame_->m_pCloseBtn, nullptr);
+  frame_->m_pCloseBtn->SetEnabled(false);  // as during the extraction
+  PostMessageW(frame_->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4, the taskbar
+  PostMessageW(frame_->GetHWND(), WM_CLOSE, 0, 0);               // another program
+  EXPECT_FALSE(PumpUntilQuit(500));
+  EXPECT_TRUE(IsWindow(frame_->GetHWND()));
+  EXPECT_NE(GetFileAttributesW(folder_.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  frame_->m_pCloseBtn->SetEnabled(true);
+  PostMessageW(frame_->GetHWND(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntilQuit(5000));
+  EXPECT_EQ(GetFileAttributesW(folder_.c_str()), INVALID_FILE_ATTRIBUTES) << "the close button's clean-up";
 }
 
 }  // namespace

@@ -1,54 +1,8 @@
 #include "app/startup_rules.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CommandLineCase {
-  const char* line;
-  bool silent;
-  const wchar_t* dir;
-};
-
-TEST(CommandLine, SilentSwitchAndFolder) {
-  const CommandLineCase cases[] = {
-      {"", false, L""},
-      {"/S /D=D:\\Apps", true, L"D:\\Apps"},
-      {"/D=D:\\Apps /S", true, L"D:\\Apps /S"},         // the rest of the line, unchanged
-      {"/S /D=\"D:\\My Apps\"", true, L"\"D:\\My Apps\""},
-      {"/S /D=", true, L""},
-      {"/s", false, L""},                                 // case-sensitive
-      {"/s /D=D:\\Apps", false, L""},
-      {"/D=D:\\Apps", false, L""},                        // no "/S": "/D=" is not looked at
-      {"/SILENT", true, L""},                             // a plain substring
-      {"/S /d=D:\\Apps", true, L""},
-      {"/S /D=C:\\a /D=C:\\b", true, L"C:\\a /D=C:\\b"},  // the first "/D=" counts
-  };
-  for (const auto& c : cases) {
-    CommandLineOptions options = ParseCommandLine(c.line);
-    EXPECT_EQ(options.silent, c.silent) << c.line;
-    EXPECT_EQ(options.silentDir, c.dir) << c.line;
-  }
-}
-
-TEST(CommandLine, FolderConvertedFromTheAnsiCodePage) {
-  // "/S /D=C:\安装" in code page 936 under a Chinese locale, in 1252 otherwise: either way the
-  // text is converted with the system code page, never taken byte by byte.
-  const char line[] = "/S /D=C:\\\xB0\xB2\xD7\xB0";
-  CommandLineOptions options = ParseCommandLine(line);
-  ASSERT_TRUE(options.silent);
-  if (GetACP() == 936) {
-    EXPECT_EQ(options.silentDir, L"C:\\安装");
-  } else {
-    EXPECT_EQ(options.silentDir.size(), 7u);
-  }
-}
-
-TEST(CommandLine, NullLineIsNormalMode) {
-  EXPECT_FALSE(ParseCommandLine(nullptr).silent);
-}
 
 TEST(InstallModeSetting, OnlyExactNamesSelectAnEdition) {
   const std::pair<const wchar_t*, InstallMode> cases[] = {

@@ -25,6 +25,10 @@ QUIT_LINK = (530, 338)
 BACK_BUTTON = (435, 367)
 AGREEMENT_BOX = (430, 185)
 
+# Every run logs, unless the test asks for a log of its own: the log tells when the preparation has
+# reported, which the files alone do not (the last of them is complete a moment before).
+E2E_LOG = r"C:\quor-e2e.log"
+
 
 def payload_entries(path=None):
     """The entries of the payload archive the installer under test carries."""
@@ -46,6 +50,10 @@ class InstallerTestCase(unittest.TestCase):
     # --- starting and waiting -------------------------------------------------------------
 
     def start(self, *args, locale=None, exe=harness.SETUP_EXE):
+        logs = [a[len("/LOG="):] for a in args if a.startswith("/LOG=")]
+        if not any(a.startswith("/LOG") for a in args):
+            args, logs = ("/LOG=" + E2E_LOG,) + args, [E2E_LOG]
+        self.log_file = logs[0] if logs else None
         self.installer = harness.Installer(self.prefix, self.display, args, locale or self.locale, exe)
         self.addCleanup(self.installer.kill)
         return self.installer
@@ -58,8 +66,19 @@ class InstallerTestCase(unittest.TestCase):
         return self.window
 
     def wait_prepared(self, folder=DEFAULT_DIR, timeout=120):
-        """Waits until every payload file is in the folder with its full size."""
-        harness.wait_for(lambda: self.holds_payload(folder), timeout, what="the prepared folder")
+        """Waits until every payload file is in the folder with its full size and the preparation
+        has reported (the close button is on again)."""
+        harness.wait_for(lambda: self.holds_payload(folder) and self.reported(), timeout,
+                         what="the prepared folder")
+
+    def reported(self):
+        if not self.log_file:
+            return True
+        path = self.file(self.log_file)
+        if not os.path.exists(path):
+            return False
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return "proposed folder" in f.read()
 
     def holds_payload(self, folder, entries=None):
         for entry in entries or payload_entries():

@@ -5,6 +5,7 @@ own Xvfb display; both are torn down when the test ends, also when it fails. Not
 for luck: every wait polls a condition with a bounded time-out.
 """
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -39,7 +40,12 @@ class Display:
 
     def __init__(self, width=1280, height=900):
         self.proc = None
-        for n in range(150, 400):
+        # Many tests (and other users' runs) start displays at once: a number is ours only once
+        # our own server holds its lock. Two servers started on one number would otherwise both
+        # look fine until the first one ends and takes the other test's windows with it.
+        numbers = list(range(150, 400))
+        random.shuffle(numbers)
+        for n in numbers:
             if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
                 continue
             self.name = ":%d" % n
@@ -47,13 +53,21 @@ class Display:
                 ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or self.proc.poll() is not None,
-                         10, what="Xvfb")
+                wait_for(lambda: (self._holds_lock(n) and os.path.exists("/tmp/.X11-unix/X%d" % n))
+                         or self.proc.poll() is not None, 10, what="Xvfb")
             except TimeoutError_:
                 pass
-            if self.proc.poll() is None:
+            if self.proc.poll() is None and self._holds_lock(n):
                 return
+            self.close()
         raise RuntimeError("no free X display")
+
+    def _holds_lock(self, n):
+        try:
+            with open("/tmp/.X%d-lock" % n) as f:
+                return int(f.read().strip()) == self.proc.pid
+        except (OSError, ValueError):
+            return False
 
     def close(self):
         if self.proc and self.proc.poll() is None:
@@ -95,13 +109,13 @@ class Prefix:
         assert windows_path[1:3] == ":\\", windows_path
         return self.drive_c(*[p for p in windows_path[3:].split("\\") if p])
 
-    def run(self, args, locale="zh", timeout=60, display=None):
+    def run(self, args, locale="zh", timeout=60, display=None, extra_env=None):
         """Runs a program in the prefix and waits for it. Its output goes through files, not pipes:
         the first program of a prefix starts Wine's services, which inherit its handles and would
         keep a pipe open long after the program has ended."""
+        env = dict(self.env(locale, display), **(extra_env or {}))
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            proc = subprocess.run(["wine"] + list(args), env=self.env(locale, display), timeout=timeout,
-                                  stdout=out, stderr=err)
+            proc = subprocess.run(["wine"] + list(args), env=env, timeout=timeout, stdout=out, stderr=err)
             out.seek(0)
             err.seek(0)
             return subprocess.CompletedProcess(proc.args, proc.returncode, out.read(), err.read())
@@ -301,6 +315,18 @@ def probe(prefix, what, window_class, display=None, locale="zh"):
     if result.returncode != 0:
         return None
     return result.stdout.decode().split()
+
+
+def windows_path(unix_path):
+    """The Windows path of a file outside the prefix: Wine's Z: drive is the root folder."""
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+def run_exactly(prefix, command_line, display=None, locale="zh", timeout=120):
+    """Runs a Windows command line exactly as written (the probe starts it), unlike `wine a b`,
+    which quotes the arguments itself; the exit code."""
+    return prefix.run([PROBE_EXE, "run"], locale=locale, display=display, timeout=timeout,
+                      extra_env={"QUOR_COMMAND_LINE": command_line}).returncode
 
 
 def click_screen(display, x, y, button=1):

@@ -3,9 +3,16 @@
 //   probe enabled <class>   1 when the window is enabled
 //   probe rect <class>      the window rectangle in screen coordinates
 //   probe visible <class>   1 when the window is visible
+//   probe close <class>     posts WM_CLOSE to the window, as another program would
+//   probe close-when <class> <path>
+//                           the same as soon as the path exists (waits at most a minute)
+//   probe alt-f4-when <path>
+//                           types Alt+F4 (to the foreground window) as soon as the path exists
 //   probe link <file.lnk>   the shortcut's target path and description
 //   probe texts <class>     the texts of the window's child controls, one line each (UTF-8;
 //                           a line break inside a text becomes "\n")
+//   probe run               runs the command line in $QUOR_COMMAND_LINE exactly as written (no
+//                           quoting added) and exits with its exit code
 // The answer goes to standard output; the exit code is 2 when no such window or link exists.
 #include <windows.h>
 #include <objbase.h>
@@ -43,6 +50,22 @@ int DescribeLink(const wchar_t* path) {
   return rc;
 }
 
+int RunExactly() {
+  wchar_t line[32768] = {};
+  if (!GetEnvironmentVariableW(L"QUOR_COMMAND_LINE", line, 32768)) return 3;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return 3;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 3;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
 BOOL CALLBACK PrintChildText(HWND child, LPARAM) {
   wchar_t text[4096] = {};
   GetWindowTextW(child, text, 4096);
@@ -58,7 +81,41 @@ BOOL CALLBACK PrintChildText(HWND child, LPARAM) {
 
 }  // namespace
 
+// Returns within a few milliseconds of `path` appearing, for a request that must arrive while the
+// installer is still writing there; false after a minute without it.
+bool WaitUntilExists(const wchar_t* path) {
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount() - start > 60000) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
+int AltF4WhenExists(const wchar_t* path) {
+  if (!WaitUntilExists(path)) return 2;
+  INPUT keys[4] = {};
+  const WORD codes[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  return SendInput(4, keys, sizeof(INPUT)) == 4 ? 0 : 3;
+}
+
+int CloseWhenExists(const wchar_t* windowClass, const wchar_t* path) {
+  if (!WaitUntilExists(path)) return 2;
+  HWND window = FindWindowW(windowClass, nullptr);
+  if (!window) return 2;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && wcscmp(argv[1], L"run") == 0) return RunExactly();
+  if (argc == 4 && wcscmp(argv[1], L"close-when") == 0) return CloseWhenExists(argv[2], argv[3]);
+  if (argc == 3 && wcscmp(argv[1], L"alt-f4-when") == 0) return AltF4WhenExists(argv[2]);
   if (argc < 3) return 3;
   if (wcscmp(argv[1], L"link") == 0) return DescribeLink(argv[2]);
   HWND window = FindWindowW(argv[2], nullptr);
@@ -75,6 +132,8 @@ int wmain(int argc, wchar_t** argv) {
     DeleteObject(region);
   } else if (wcscmp(what, L"enabled") == 0) {
     std::printf("%d\n", IsWindowEnabled(window) ? 1 : 0);
+  } else if (wcscmp(what, L"close") == 0) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (wcscmp(what, L"visible") == 0) {
     std::printf("%d\n", IsWindowVisible(window) ? 1 : 0);
   } else if (wcscmp(what, L"texts") == 0) {

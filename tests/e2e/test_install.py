@@ -168,11 +168,11 @@ class Installation(InstallerTestCase):
         self.assertEqual(harness.probe(self.prefix, "enabled", "UIMainFrame", self.display), ["0"])
         left, top = int(rect[0]), int(rect[1])
         harness.click_screen(self.display, left + 165, top + 120)  # "确 定"
-        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.wait_exit(), 1)
         self.assertIsNone(self.reg(APP_PATHS + r"\quor_server.exe"))
         self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"))
         self.assertFalse(os.path.exists(self.file(START_MENU)))
-        self.assertTrue(self.exists(DEFAULT_DIR + r"\uninst.exe"), "the prepared folder stays")
+        self.assertFalse(self.exists(DEFAULT_DIR), "the prepared folder goes: a retry starts clean")
 
     def test_edition_and_agreement_rules(self):
         window = self.start_wizard()

@@ -1,0 +1,64 @@
+#include "app/folder_check.h"
+
+#include <algorithm>
+
+#include "sysops/zip_reader.h"
+
+namespace {
+
+constexpr int kPayloadResourceId = 104;
+
+// The longest entry name of the module's payload archive, 0 when it cannot be read (the
+// extraction then fails on its own).
+size_t LongestPayloadEntryName(HMODULE module) {
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
+  HGLOBAL loaded = info ? LoadResource(module, info) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return 0;
+  ZipArchive* archive = OpenArchiveFromMemory(bytes, SizeofResource(module, info));
+  if (!archive) return 0;
+  size_t longest = 0;
+  ArchiveEntry count;
+  if (GetArchiveEntry(archive, -1, &count) == kZipOk) {
+    for (int32_t i = 0; i < count.index; ++i) {
+      ArchiveEntry entry;
+      if (GetArchiveEntry(archive, i, &entry) == kZipOk) longest = std::max(longest, entry.name.size());
+    }
+  }
+  CloseArchive(archive);
+  return longest;
+}
+
+std::wstring ParentOf(const std::wstring& path) {
+  size_t end = path.find_last_not_of(L"\\/");
+  if (end == std::wstring::npos) return {};
+  size_t separator = path.find_last_of(L"\\/", end);
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+}  // namespace
+
+FolderProblem CheckInstallFolder(const std::wstring& folder, HMODULE payloadModule) {
+  const size_t longest = std::max({LongestPayloadEntryName(payloadModule), wcslen(L"quor_server.exe"),
+                                   wcslen(L"quor_client.exe"), wcslen(L"version.txt")});
+  FolderProblem problem = CheckFolderText(folder, longest);
+  if (problem != FolderProblem::kNone) return problem;
+  const std::wstring root = DriveRootOf(folder);
+  if (!root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) return FolderProblem::kNoDrive;
+  return FolderProblem::kNone;
+}
+
+bool IsMissing(const std::wstring& path) {
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::wstring FirstMissingFolder(const std::wstring& folder) {
+  if (!IsMissing(folder)) return {};
+  std::wstring outermost = folder;
+  for (std::wstring parent = ParentOf(outermost); parent.size() > 3 && IsMissing(parent);
+       parent = ParentOf(parent))
+    outermost = parent;
+  return outermost;
+}

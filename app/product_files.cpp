@@ -1,0 +1,24 @@
+#include "app/product_files.h"
+
+#include "app/install_log.h"
+#include "kit/win32/paint_manager_ui.h"
+#include "sysops/dir_tree.h"
+#include "sysops/payload.h"
+
+bool ExtractProductFiles(const std::wstring& folder) {
+  LogLine(L"extracting the payload into " + folder);
+  // The extraction makes only the folder's last level.
+  CreateDirectoryPath(folder);
+  ExtractReport report;
+  const bool listed = ExtractPayload(folder, DuiLib::CPaintManagerUI::GetResourceDll(), &report);
+  if (!listed) {
+    LogLine(L"the payload could not be read, or the folder was refused");
+    return false;
+  }
+  LogLine(L"entries: " + std::to_wstring(report.entriesTried) + L" tried, " +
+          std::to_wstring(report.entriesFailed) + L" failed");
+  if (!report.complete())
+    LogLine(L"failed entry: " + report.firstFailedName + L" (" + ZipResultText(report.firstFailure) +
+            L")" + (report.entriesFailed > 1 ? L", the first of " + std::to_wstring(report.entriesFailed) : L""));
+  return report.complete();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// One installer at a time on the machine: a named mutex in the Global\ namespace, held for the
+// whole run, so that neither a second copy in this session nor one of another logged-on user can
+// install beside the first.
+#include "sysops/raii.h"
+
+class SingleInstance {
+ public:
+  SingleInstance();
+  // False when another installer holds the mutex (or keeps us from it).
+  bool IsFirst() const { return first_; }
+
+ private:
+  UniqueHandle mutex_;
+  bool first_ = false;
+};
+
+// Shows the running installer's wizard in front, if it has a visible one.
+void BringRunningWizardToFront();

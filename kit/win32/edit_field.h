@@ -26,8 +26,10 @@ class CEditField {
   void Hide();
   HWND GetHWND() const { return hwnd_; }
   bool IsShown() const { return control_ != nullptr; }
-  // Follows the control after a layout pass.
+  // Follows the control after a layout pass or a change of scale.
   void Reposition();
+  // Lets go of the font before the renderer's fonts are made again for a new scale.
+  void ReleaseFont();
 
   // Messages the parent window receives for the field.
   void OnTextChanged();                     // EN_CHANGE
@@ -37,6 +39,8 @@ class CEditField {
   // The control, while it is still the focused control of the window (it may be gone).
   CEditUI* LiveControl() const;
   RECT FieldRect(CEditUI* control) const;
+  // The control's font at the window's scale.
+  void ApplyFont(CEditUI* control, BOOL redraw);
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR self);
 

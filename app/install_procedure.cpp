@@ -12,6 +12,7 @@
 #include "app/install_frame.h"
 #include "app/path_rules.h"
 #include "sysops/dir_tree.h"
+#include "sysops/path_limit.h"
 #include "sysops/payload.h"
 #include "sysops/process.h"
 #include "sysops/registration.h"
@@ -48,7 +49,10 @@ const EditionNames kServerNames = {
 const EditionNames& NamesFor(InstallMode mode) { return mode == Client ? kClientNames : kServerNames; }
 
 // Unregisters the type library of an earlier installation of the program, if it has one.
+// The type-library loader is not safe with paths past the limit (it crashes rather than fails),
+// so such a path is never handed to it.
 void UnregisterOldTypeLibrary(const std::wstring& program) {
+  if (!FitsPathLimit(program)) return;
   ITypeLib* library = nullptr;
   if (FAILED(LoadTypeLibEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return;
   TLIBATTR* attributes = nullptr;
@@ -61,6 +65,7 @@ void UnregisterOldTypeLibrary(const std::wstring& program) {
 }
 
 void RegisterTypeLibrary(const std::wstring& program) {
+  if (!FitsPathLimit(program)) return;
   ITypeLib* library = nullptr;
   if (FAILED(LoadTypeLib(const_cast<LPOLESTR>(program.c_str()), &library)) || !library) return;
   RegisterTypeLib(library, const_cast<LPOLESTR>(program.c_str()), nullptr);

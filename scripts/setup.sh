@@ -13,6 +13,7 @@ PACKAGES=(
   zlib1g-dev libminizip-dev libstb-dev googletest
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei
+  zip p7zip-full libarchive-tools
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

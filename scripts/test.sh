@@ -3,8 +3,12 @@
 # a bounded time, and the end-to-end tests of the real installer under Wine and Xvfb.
 # Every Wine test runs in a fresh, throwaway prefix copied from one booted here; nothing touches
 # the user's own prefix. Everything started here is ended on the way out, also on failure.
+# Usage: scripts/test.sh [--quick] [cmake settings...]
+#   --quick  the native and Windows-side unit tests only: no end-to-end tests, no fuzzing.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+QUICK=0
+if [ "${1:-}" = "--quick" ]; then QUICK=1; shift; fi
 "$ROOT/scripts/build.sh" "$@"
 source "$ROOT/scripts/wine-lib.sh"
 
@@ -34,11 +38,14 @@ done
 JOBS=$(nproc)
 status=0
 echo "== native tests"
-ctest --test-dir "$ROOT/build/native" --output-on-failure -j "$JOBS" || status=1
-echo "== Windows tests under Wine"
-ctest --test-dir "$ROOT/build/win" --output-on-failure -j "$JOBS" || status=1
-if [ -x "$ROOT/scripts/fuzz.sh" ]; then
-  echo "== fuzzing"
-  "$ROOT/scripts/fuzz.sh" || status=1
+ctest --test-dir "$ROOT/build/native" --output-on-failure -j "$JOBS" -LE fuzz || status=1
+if [ $QUICK -eq 1 ]; then
+  echo "== Windows tests under Wine (quick: no end-to-end tests)"
+  ctest --test-dir "$ROOT/build/win" --output-on-failure -j "$JOBS" -LE e2e || status=1
+  exit $status
 fi
+echo "== Windows tests under Wine, end-to-end tests"
+ctest --test-dir "$ROOT/build/win" --output-on-failure -j "$JOBS" || status=1
+echo "== fuzzing"
+ctest --test-dir "$ROOT/build/native" --output-on-failure -L fuzz || status=1
 exit $status

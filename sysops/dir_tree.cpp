@@ -5,11 +5,10 @@
 
 #include <vector>
 
+#include "sysops/path_limit.h"
 #include "sysops/raii.h"
 
 namespace {
-
-constexpr size_t kMaxPath = 259;
 
 // "." and every name beginning with ".." ("..", "..data") are never walked into or copied.
 bool IsSkippedName(const wchar_t* name) {
@@ -61,15 +60,24 @@ bool IsSameOrInside(const std::wstring& inner, const std::wstring& outer) {
   return a.size() == b.size() || a[b.size()] == L'\\';
 }
 
+// The listing pattern of a folder; empty when it would pass the path limit, and then the folder
+// cannot be walked.
+std::wstring ListingPattern(const std::wstring& folder) {
+  std::wstring pattern = folder + L"\\*.*";
+  return FitsPathLimit(pattern) ? pattern : std::wstring();
+}
+
 bool CopyTree(const std::wstring& source, const std::wstring& destination) {
-  if (!CreateDirectoryPath(destination)) return false;
+  const std::wstring pattern = ListingPattern(source);
+  if (pattern.empty() || !CreateDirectoryPath(destination)) return false;
   WIN32_FIND_DATAW entry;
-  FindHandle listing(FindFirstFileW((source + L"\\*.*").c_str(), &entry));
+  FindHandle listing(FindFirstFileW(pattern.c_str(), &entry));
   if (!listing.valid()) return true;  // a missing or unreadable source has nothing to copy
   do {
     if (IsSkippedName(entry.cFileName) || IsReparsePoint(entry.dwFileAttributes)) continue;
     const std::wstring from = source + L"\\" + entry.cFileName;
     const std::wstring to = destination + L"\\" + entry.cFileName;
+    if (!FitsPathLimit(from) || !FitsPathLimit(to)) return false;
     const bool copied = IsDirectory(entry.dwFileAttributes) ? CopyTree(from, to)
                                                            : CopyFileW(from.c_str(), to.c_str(), FALSE);
     if (!copied) return false;
@@ -79,12 +87,15 @@ bool CopyTree(const std::wstring& source, const std::wstring& destination) {
 
 // Empties `folder`, stopping at the first file that cannot be deleted.
 bool DeleteContent(const std::wstring& folder) {
+  const std::wstring pattern = ListingPattern(folder);
+  if (pattern.empty()) return false;
   WIN32_FIND_DATAW entry;
-  FindHandle listing(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+  FindHandle listing(FindFirstFileW(pattern.c_str(), &entry));
   if (!listing.valid()) return true;
   do {
     if (IsSkippedName(entry.cFileName)) continue;
     const std::wstring path = folder + L"\\" + entry.cFileName;
+    if (!FitsPathLimit(path)) return false;
     if (IsDirectory(entry.dwFileAttributes)) {
       // A folder link is removed as itself; its target is never listed. A sub-folder that stays
       // makes the final removal of this folder fail.
@@ -100,7 +111,7 @@ bool DeleteContent(const std::wstring& folder) {
 }  // namespace
 
 bool CreateDirectoryPath(const std::wstring& path) {
-  if (path.size() > kMaxPath) return false;
+  if (!FitsPathLimit(path)) return false;
   if (PathFileExistsW(path.c_str())) return true;
   const std::vector<std::wstring> tokens = SplitAtBackslashes(path);
   const bool network = path.compare(0, 2, L"\\\\") == 0;
@@ -116,6 +127,7 @@ bool CreateDirectoryPath(const std::wstring& path) {
 
 bool CopyDirectoryTree(const std::wstring& source, const std::wstring& destination) {
   if (source.empty() || destination.empty()) return false;
+  if (!FitsPathLimit(source) || !FitsPathLimit(destination)) return false;
   // Copying into itself would descend into the copy being made until the path is too long.
   if (IsSameOrInside(destination, source)) return false;
   return CopyTree(source, destination);
@@ -123,6 +135,7 @@ bool CopyDirectoryTree(const std::wstring& source, const std::wstring& destinati
 
 bool DeleteDirectoryTree(const std::wstring& folder) {
   if (folder.empty()) return false;  // the listing pattern would name the current drive's root
+  if (!FitsPathLimit(folder)) return false;
   if (IsReparsePoint(GetFileAttributesW(folder.c_str()))) return RemoveDirectoryW(folder.c_str());
   if (!DeleteContent(folder)) return false;
   return RemoveDirectoryW(folder.c_str());

@@ -2,7 +2,8 @@
 // Whole-folder operations: create a path, copy, delete and move a tree. Each stops at the first
 // failure it acts on and leaves what was already done. The walks never follow a reparse point
 // (junction, symbolic link, mount point), so a link planted in a tree can neither redirect a
-// delete to files outside it nor pull outside files into a copy.
+// delete to files outside it nor pull outside files into a copy. No path past 259 units is handed
+// to the system: a walk that would need one fails there.
 #include <string>
 
 // Creates every missing level of `path` (at most 259 characters). A network path (\\server\share)

@@ -11,7 +11,7 @@
 struct ExtractReport {
   int entriesTried = 0;
   int entriesFailed = 0;
-  std::wstring firstFailedName;            // the first failed entry, as the archive names it
+  std::wstring firstFailedName;            // the first failed entry, by its name after the name rules
   ZipResult firstFailure = kZipOk;         // and why it failed
   bool complete() const { return entriesFailed == 0; }
 };

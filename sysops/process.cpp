@@ -10,6 +10,8 @@
 namespace {
 
 constexpr DWORD kTaskkillTimeoutMs = 2000;
+// How long a stopped process may take to end and let go of its files.
+constexpr DWORD kEndTimeoutMs = 3000;
 
 wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -30,28 +32,48 @@ std::wstring SystemTaskkillPath() {
   return std::wstring(folder, n) + L"\\taskkill.exe";
 }
 
-// The first process with that image name, in snapshot order; 0 when there is none.
-DWORD FindFirstProcess(const std::wstring& imageName) {
+// The processes with that image name, in snapshot order.
+std::vector<DWORD> FindProcesses(const std::wstring& imageName) {
+  std::vector<DWORD> ids;
   UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return 0;
+  if (!snapshot) return ids;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  if (!Process32FirstW(snapshot.get(), &entry)) return 0;
-  do {
-    if (EqualIgnoringAsciiCase(entry.szExeFile, imageName)) return entry.th32ProcessID;
-  } while (Process32NextW(snapshot.get(), &entry));
-  return 0;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    if (EqualIgnoringAsciiCase(entry.szExeFile, imageName)) ids.push_back(entry.th32ProcessID);
+  }
+  return ids;
+}
+
+// Whether every process has ended within `timeoutMs` in all. One that could not be opened for
+// waiting (ended already, or not ours to wait for) is passed over.
+bool WaitAllEnded(const std::vector<UniqueHandle>& processes, DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (const UniqueHandle& process : processes) {
+    if (!process) continue;
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    if (WaitForSingleObject(process.get(), left) != WAIT_OBJECT_0) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool KillProcessByName(const std::wstring& imageName) {
-  const DWORD pid = FindFirstProcess(imageName);
-  if (pid == 0) return false;
-  UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
-  if (!process) return false;
-  if (RunHiddenAndWait(imageName, kTaskkillTimeoutMs)) return true;
-  return TerminateProcess(process.get(), 0) != FALSE;
+  const std::vector<DWORD> ids = FindProcesses(imageName);
+  if (ids.empty()) return false;
+  // Opened before taskkill runs, so that no id freed meanwhile can name another process. The
+  // caller replaces the program's files next: every copy must have ended, not only been told to.
+  std::vector<UniqueHandle> processes;
+  processes.emplace_back(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, ids.front()));
+  if (!processes.front()) return false;
+  for (size_t i = 1; i < ids.size(); ++i) processes.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, ids[i]));
+  if (RunHiddenAndWait(imageName, kTaskkillTimeoutMs) && WaitAllEnded(processes, kEndTimeoutMs)) return true;
+  // taskkill failed, or reported success while the first copy still runs: end that one directly.
+  const HANDLE first = processes.front().get();
+  if (WaitForSingleObject(first, 0) != WAIT_OBJECT_0 && !TerminateProcess(first, 0)) return false;
+  return WaitForSingleObject(first, kEndTimeoutMs) == WAIT_OBJECT_0;
 }
 
 bool RunHiddenAndWait(const std::wstring& imageName, uint32_t timeoutMs) {

@@ -5,7 +5,9 @@
 
 // Stops the first running process whose image name matches `imageName` (ASCII letters compared
 // without case): first with "taskkill /f /im", then, if that does not succeed within 2 seconds,
-// by terminating it directly. True when it was stopped either way.
+// by terminating it directly. Returns once the stopped processes have really ended (every copy
+// after taskkill, the first after direct termination), waiting at most a few seconds: true when
+// the first one has ended either way.
 bool KillProcessByName(const std::wstring& imageName);
 
 // Runs the system folder's taskkill for `imageName` without a window and waits at most

@@ -4,13 +4,12 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <vector>
 
+#include "sysops/path_limit.h"
 #include "sysops/raii.h"
 
 namespace {
 
-constexpr size_t kMaxPath = 259;
 constexpr DWORD kDesktopBufferChars = 256;
 constexpr wchar_t kProductName[] = L"澜岫穿透";
 
@@ -33,18 +32,6 @@ std::wstring DesktopFolder() {
   return buffer;
 }
 
-// The text after a round trip through the ANSI code page: characters the code page lacks come
-// back as its substitute character. Empty when it does not fit 259 characters.
-std::wstring ThroughAnsiCodePage(const std::wstring& text) {
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return {};
-  std::vector<char> ansi(static_cast<size_t>(bytes));
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), bytes, nullptr, nullptr);
-  wchar_t back[kMaxPath + 1];
-  if (MultiByteToWideChar(CP_ACP, 0, ansi.data(), -1, back, kMaxPath + 1) == 0) return {};
-  return back;
-}
-
 // Starts the program through wdc.dll, loaded from the system folder only. False when that is not
 // available or reports failure.
 bool RunAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder) {
@@ -61,7 +48,7 @@ bool RunAsInteractiveUser(const std::wstring& program, const std::wstring& worki
   if (!run) return false;
   // Quoted: a path with blanks would otherwise start C:\Program.exe.
   const std::wstring commandLine = L"\"" + program + L"\" -i";
-  if (commandLine.size() > kMaxPath) return false;
+  if (!FitsPathLimit(commandLine)) return false;
   return run(commandLine.c_str(), workingFolder.c_str(), 0) == 0;
 }
 
@@ -80,6 +67,7 @@ bool WriteHklmString(const std::wstring& keyPath, const std::wstring& valueName,
 }
 
 bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath) {
+  if (!FitsPathLimit(target) || !FitsPathLimit(linkPath)) return false;
   ComInit com;
   if (!com.ok()) return false;
   ComPtr<IShellLinkW> link;
@@ -96,8 +84,10 @@ void CreateDesktopShortcut(const std::wstring& target, InstallMode mode) {
   const std::wstring desktop = DesktopFolder();
   if (desktop.empty()) return;
   const std::wstring name = mode == Client ? L"\\澜岫穿透客户端" : L"\\澜岫穿透服务端";
-  const std::wstring linkPath = ThroughAnsiCodePage(desktop + name + L".lnk");
-  if (linkPath.empty()) return;
+  // UTF-16 all the way: a detour through the ANSI code page would lose the name wherever that
+  // code page lacks the Chinese characters.
+  const std::wstring linkPath = desktop + name + L".lnk";
+  if (!FitsPathLimit(target) || !FitsPathLimit(linkPath)) return;
 
   ComInit com;
   ComPtr<IShellLinkW> link;
@@ -111,6 +101,7 @@ void CreateDesktopShortcut(const std::wstring& target, InstallMode mode) {
 }
 
 bool LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder) {
+  if (!FitsPathLimit(program) || !FitsPathLimit(workingFolder)) return false;
   ComInit com;
   if (RunAsInteractiveUser(program, workingFolder)) return true;
   ShellExecuteW(nullptr, L"open", program.c_str(), L"-i", workingFolder.c_str(), SW_SHOWNORMAL);

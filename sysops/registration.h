@@ -8,14 +8,16 @@
 // value name sets the key's default value.
 bool WriteHklmString(const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& text);
 
-// Saves a shell link at `linkPath` that points to `target`, replacing an existing one.
+// Saves a shell link at `linkPath` that points to `target`, replacing an existing one. False,
+// with nothing saved, when either path is longer than 259 units.
 bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath);
 
 // The product's desktop shortcut, named by the edition, with the product name as description.
-// None is made when the desktop folder is unknown or the name does not survive the ANSI code
-// page.
+// The path stays UTF-16, so the Chinese name works whatever the ANSI code page. None is made
+// when the desktop folder is unknown or a path would pass 259 units.
 void CreateDesktopShortcut(const std::wstring& target, InstallMode mode);
 
 // Starts `program` with the argument "-i" in `workingFolder` as the interactive user where the
-// system offers that, else through the shell. Always true.
+// system offers that, else through the shell. True, except that a path longer than 259 units is
+// refused (false, nothing started).
 bool LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder);

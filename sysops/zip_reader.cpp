@@ -113,6 +113,24 @@ bool IsSafeComponent(const std::wstring& component) {
   return !IsReservedDeviceName(component);
 }
 
+// Drops every "." component with the separator after it: "./a" and "a/./b" name what "a" and
+// "a/b" name, and "./" the base folder itself (an empty name).
+bool DropDotComponents(std::wstring& name) {
+  bool dropped = false;
+  size_t start = 0;
+  while (start < name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (end - start == 1 && name[start] == L'.') {
+      name.erase(start, end < name.size() ? 2 : 1);
+      dropped = true;
+    } else {
+      start = end + 1;
+    }
+  }
+  return dropped;
+}
+
 std::wstring DecodeAnsi(const std::vector<char>& bytes) {
   if (bytes.empty()) return {};
   const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
@@ -328,7 +346,7 @@ std::wstring ApplyEntryNameRules(std::wstring name) {
         break;
       }
     }
-    if (!dropped) return name;
+    if (!dropped && !DropDotComponents(name)) return name;
   }
 }
 
@@ -401,15 +419,21 @@ ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entr
 
 ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wstring& name) {
   if (!archive) return kZipBadArgument;
+  unz_file_info info{};
+  if (!archive->SelectEntry(index, &info, nullptr)) return kZipBadArgument;
+  const bool folder = AttributesFromEntry(info) & FILE_ATTRIBUTE_DIRECTORY;
+  // A folder entry that names the base folder itself ("./" once its "." is dropped).
+  if (folder && name.empty()) {
+    CreateFolderLevels({archive->baseFolder});
+    return kZipOk;
+  }
   if (!IsSafeEntryName(name)) return kZipUnsafeName;
   const std::wstring target = TargetPath(archive->baseFolder, name);
   if (target.size() > kMaxPath) return kZipPathTooLong;
-  unz_file_info info{};
-  if (!archive->SelectEntry(index, &info, nullptr)) return kZipBadArgument;
 
   std::wstring relative = name;
   std::replace(relative.begin(), relative.end(), L'/', L'\\');
-  if (AttributesFromEntry(info) & FILE_ATTRIBUTE_DIRECTORY) {
+  if (folder) {
     // Every level, the last one included; a folder that cannot be made is not an entry failure.
     CreateFolderLevels(FolderLevels(archive->baseFolder, WithTrailingBackslash(relative)));
     return kZipOk;

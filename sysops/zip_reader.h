@@ -49,7 +49,8 @@ ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder);
 ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entry);
 
 // Writes entry `index` below the base folder under `name`. Names that could leave the base
-// folder or name a device are refused (kZipUnsafeName) and nothing is written. When the result
+// folder or name a device are refused (kZipUnsafeName) and nothing is written; a folder entry
+// with an empty name makes the base folder. When the result
 // is known the file is complete; setting its times and closing it run on behind the next entry's
 // decompression and are done when the next file is created or the archive closed.
 ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wstring& name);
@@ -57,8 +58,10 @@ ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wst
 // Releases everything the reader holds; the handle is invalid afterwards.
 ZipResult CloseArchive(ZipArchive* archive);
 
-// The rules that turn an archive name into the entry's name: a drive prefix, a leading separator
-// and everything up to a "\..\"-style part are dropped, again and again until none applies.
+// The rules that turn an archive name into the entry's name: a drive prefix, a leading separator,
+// everything up to a "\..\"-style part and every "." component ("./name", as archivers writing
+// from "." store it) are dropped, again and again until none applies. A folder entry left with an
+// empty name is the base folder itself.
 std::wstring ApplyEntryNameRules(std::wstring name);
 
 // Whether `name` (relative to the base folder) stays inside it and names no device: no ".."

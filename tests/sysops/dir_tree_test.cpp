@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "test_support.h"
 
@@ -84,6 +85,39 @@ TEST(CreateDirectoryPath, PathsOver259CharactersAreRefused) {
   EXPECT_TRUE(ListFolder(root).empty());
   path.pop_back();
   EXPECT_TRUE(CreateDirectoryPath(path));  // 259 characters
+}
+
+// No path past 259 units reaches the system: the operation fails there and changes nothing
+// beyond what it did before. The long entry is made through the "\\?\" form, which has no limit.
+TEST(TreeOperations, PathsOver259UnitsAreNeverHandedOn) {
+  const std::wstring root = FreshFolder();
+  std::wstring deep = root + L"\\";
+  deep += std::wstring(250 - deep.size(), L'd');
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  const std::wstring longFile = deep + L"\\0123456789";  // 261 units
+  WriteFileBytes(L"\\\\?\\" + longFile, "far");
+  const std::wstring overlong = root + L"\\" + std::wstring(259 - root.size(), L'o');  // 260 units
+  struct Case {
+    const char* what;
+    std::function<bool()> operation;
+  };
+  const Case cases[] = {
+      {"copy from a folder over 259", [&] { return CopyDirectoryTree(overlong, root + L"\\to"); }},
+      {"copy into a folder over 259", [&] { return CopyDirectoryTree(deep, overlong); }},
+      {"copy of an entry over 259", [&] { return CopyDirectoryTree(deep, root + L"\\copy"); }},
+      {"delete of a folder over 259", [&] { return DeleteDirectoryTree(overlong); }},
+      {"delete of an entry over 259", [&] { return DeleteDirectoryTree(deep); }},
+      {"move of an entry over 259", [&] { return MoveDirectoryTree(deep, root + L"\\moved"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.operation());
+    EXPECT_EQ(ReadFileBytes(L"\\\\?\\" + longFile), "far");
+  }
+  // The copies made their destination folder before they reached the long entry, no more.
+  EXPECT_EQ(ListFolder(root), (std::vector<std::wstring>{L"copy", deep.substr(root.size() + 1), L"moved"}));
+  EXPECT_TRUE(ListFolder(root + L"\\copy").empty());
+  EXPECT_TRUE(ListFolder(root + L"\\moved").empty());
 }
 
 TEST(CopyDirectoryTree, CopiesTheTreeAndOverwritesSameNames) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,127 @@ WIN32_FILE_ATTRIBUTE_DATA Info(const std::wstring& path) {
   return info;
 }
 
+std::wstring OwnFolder() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  return path.substr(0, path.find_last_of(L'\\'));
+}
+
+// A resource library whose payload archive is `archive`: a copy of the corrupt-payload library
+// with its resources replaced, loaded as data.
+class PayloadLibrary {
+ public:
+  explicit PayloadLibrary(const std::string& archive) {
+    const std::wstring path = FreshFolder(L"library") + L"\\payload.dll";
+    if (!CopyFileW((OwnFolder() + L"\\sysops_corrupt_payload.dll").c_str(), path.c_str(), FALSE)) return;
+    HANDLE update = BeginUpdateResourceW(path.c_str(), TRUE);
+    if (!update) return;
+    const bool written = UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(104), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                         const_cast<char*>(archive.data()), static_cast<DWORD>(archive.size()));
+    if (EndUpdateResourceW(update, !written) && written) {
+      module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }
+  }
+  ~PayloadLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  PayloadLibrary(const PayloadLibrary&) = delete;
+  PayloadLibrary& operator=(const PayloadLibrary&) = delete;
+  HMODULE get() const { return module_; }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+ZipSpec Entry(const std::string& name, const std::string& data = "content") {
+  ZipSpec entry;
+  entry.name = name;
+  entry.data = data;
+  return entry;
+}
+
 }  // namespace
+
+// How single entries fail, as the report tells it: each failure counted, the first one named
+// with its reason, and the result still true.
+TEST_F(PayloadTest, ReportCountsEntryFailuresAndKeepsTheFirst) {
+  ZipSpec badCrc = Entry("crc.txt", "the checksum of this text is wrong");
+  badCrc.corruptCrc = true;
+  ZipSpec cut = Entry("cut.txt", std::string(5000, 'x'));
+  cut.truncateData = true;
+  ZipSpec baseFolder = Entry("./", "");
+  baseFolder.host = 3;
+  baseFolder.externalAttributes = 0x41ED0000;  // drwxr-xr-x
+  baseFolder.deflate = false;
+  const std::vector<ZipSpec> plain = {Entry("a.txt"), Entry("b.dll"), Entry("c.txt")};
+
+  struct Case {
+    const char* what;
+    std::vector<ZipSpec> entries;
+    // Prepares the scratch folder; returns the target folder.
+    std::function<std::wstring(const std::wstring& scratch)> prepare;
+    int failed;
+    const wchar_t* firstName;
+    ZipResult firstFailure;
+  };
+  HANDLE held = INVALID_HANDLE_VALUE;
+  const auto fresh = [](const std::wstring& scratch) { return scratch + L"\\QUOR-RDS"; };
+  const Case cases[] = {
+      {"every entry lands", plain, fresh, 0, L"", kZipOk},
+      {"target below a file", plain,
+       [](const std::wstring& scratch) {
+         WriteFileBytes(scratch + L"\\file", "x");
+         return scratch + L"\\file\\QUOR-RDS";
+       },
+       3, L"a.txt", kZipCreateFailed},
+      {"a file held open", plain,
+       [&held](const std::wstring& scratch) {
+         WriteFileBytes(scratch + L"\\b.dll", "installed");
+         held = CreateFileW((scratch + L"\\b.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         return scratch;
+       },
+       1, L"b.dll", kZipCreateFailed},
+      {"damaged entries", {Entry("good.txt"), badCrc, cut, Entry("last.txt")}, fresh, 2, L"crc.txt", kZipChecksum},
+      {"a name that leaves the folder", {Entry("a.txt"), Entry("../evil.dll")}, fresh, 1, L"../evil.dll",
+       kZipUnsafeName},
+      {"archived from \".\"", {baseFolder, Entry("./a.txt"), Entry("./docs/b.txt")}, fresh, 0, L"", kZipOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PayloadLibrary library(BuildZip(c.entries));
+    ASSERT_NE(library.get(), nullptr) << "the payload library was not made";
+    const std::wstring scratch = FreshFolder(L"report");
+    const std::wstring target = c.prepare(scratch);
+    DebugOutputCounter::Reset();
+    ExtractReport report;
+    report.entriesFailed = 99;  // a report is filled afresh
+    EXPECT_TRUE(ExtractPayload(target, library.get(), &report));
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(report.entriesTried, static_cast<int>(c.entries.size()));
+    EXPECT_EQ(report.entriesFailed, c.failed);
+    EXPECT_EQ(report.complete(), c.failed == 0);
+    EXPECT_EQ(report.firstFailedName, c.firstName);
+    EXPECT_EQ(report.firstFailure, c.firstFailure) << WideToUtf8(ZipResultText(report.firstFailure));
+    EXPECT_EQ(UnzipErrorLines(), c.failed);
+  }
+}
+
+TEST_F(PayloadTest, ReportNamesAReadOnlyFileThatStays) {
+  const std::wstring target = FreshFolder();
+  const std::wstring path = target + L"\\b.dll";
+  WriteFileBytes(path, "installed");
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  if (!ReadOnlyIsEnforced(path)) GTEST_SKIP() << "read-only files are writable here (Wine as root)";
+  PayloadLibrary library(BuildZip({Entry("a.txt"), Entry("b.dll", "new")}));
+  ExtractReport report;
+  EXPECT_TRUE(ExtractPayload(target, library.get(), &report));
+  EXPECT_EQ(report.entriesFailed, 1);
+  EXPECT_EQ(report.firstFailedName, L"b.dll");
+  EXPECT_EQ(report.firstFailure, kZipCreateFailed);
+  EXPECT_EQ(ReadFileBytes(path), "installed");
+}
 
 TEST_F(PayloadTest, AllEntriesLandWithTheArchiveAttributeAndTheirDosTime) {
   const std::wstring target = FreshFolder() + L"\\QUOR-RDS";  // missing, its parent exists
@@ -185,22 +306,28 @@ TEST_F(PayloadTest, TrailingBackslashGivesTheSamePaths) {
 
 TEST_F(PayloadTest, MissingResourceGivesFalseAndWritesNothing) {
   const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
-  EXPECT_FALSE(ExtractPayload(target, GetModuleHandleW(L"kernel32.dll")));
+  ExtractReport report;
+  EXPECT_FALSE(ExtractPayload(target, GetModuleHandleW(L"kernel32.dll"), &report));
   EXPECT_FALSE(Exists(target));
+  EXPECT_EQ(report.entriesTried, 0);
 }
 
 TEST_F(PayloadTest, CorruptArchiveGivesFalseAndWritesNothing) {
   HMODULE library = LoadLibraryExW(L"sysops_corrupt_payload.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(library, nullptr);
   const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
-  EXPECT_FALSE(ExtractPayload(target, library));
+  ExtractReport report;
+  EXPECT_FALSE(ExtractPayload(target, library, &report));
   EXPECT_FALSE(Exists(target));
   EXPECT_EQ(UnzipErrorLines(), 0);
+  EXPECT_EQ(report.entriesTried, 0);
   FreeLibrary(library);
 }
 
 TEST_F(PayloadTest, OverlongFolderIsRefused) {
   const std::wstring target = L"C:\\" + std::wstring(257, L'x');
-  EXPECT_FALSE(ExtractPayload(target, nullptr));
+  ExtractReport report;
+  EXPECT_FALSE(ExtractPayload(target, nullptr, &report));
   EXPECT_FALSE(Exists(target));
+  EXPECT_EQ(report.entriesTried, 0);
 }

@@ -86,6 +86,78 @@ TEST_F(ProcessTest, OneRunningIsStopped) {
   EXPECT_TRUE(ProcessIdsNamed(L"quor_client.exe").empty());
 }
 
+// The installation replaces the program's file right after the stop: by then every copy must
+// have ended and let go of it. Several rounds, since ending runs on behind a forced stop.
+TEST_F(ProcessTest, ReturnsOnlyOnceEveryCopyHasEndedAndItsFileIsFree) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    auto first = Start();
+    auto second = Start();
+    ASSERT_TRUE(KillProcessByName(L"quor_client.exe"));
+    EXPECT_EQ(WaitForSingleObject(first->process(), 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(second->process(), 0), WAIT_OBJECT_0);
+    HANDLE file = CreateFileW(program_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << "the program's file is still held";
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    first->WaitEnded();
+    second->WaitEnded();
+  }
+}
+
+// The planted taskkill in the system folder's place: it reports success and ends nothing. Wine
+// would run its built-in program of that name unless told to take the file.
+class SystemTaskkillStandIn {
+ public:
+  SystemTaskkillStandIn() {
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    real_ = std::wstring(system) + L"\\taskkill.exe";
+    aside_ = real_ + L".real";
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring planted = self;
+    planted = planted.substr(0, planted.find_last_of(L'\\')) + L"\\taskkill.exe";
+    placed_ = MoveFileExW(real_.c_str(), aside_.c_str(), MOVEFILE_REPLACE_EXISTING) &&
+              CopyFileW(planted.c_str(), real_.c_str(), FALSE);
+    SetNativeOverride(L"native");
+  }
+  ~SystemTaskkillStandIn() {
+    SetNativeOverride(nullptr);
+    MoveFileExW(aside_.c_str(), real_.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  bool placed() const { return placed_; }
+
+ private:
+  static void SetNativeOverride(const wchar_t* order) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    if (order) {
+      RegSetValueExW(key, L"taskkill.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>(order),
+                     static_cast<DWORD>((wcslen(order) + 1) * sizeof(wchar_t)));
+    } else {
+      RegDeleteValueW(key, L"taskkill.exe");
+    }
+    RegCloseKey(key);
+  }
+
+  std::wstring real_, aside_;
+  bool placed_ = false;
+};
+
+TEST_F(ProcessTest, TaskkillThatEndsNothingIsFollowedByDirectTermination) {
+  auto running = Start();
+  {
+    SystemTaskkillStandIn standIn;
+    ASSERT_TRUE(standIn.placed());
+    EXPECT_TRUE(KillProcessByName(L"quor_client.exe"));
+  }
+  EXPECT_TRUE(Exists(marker_)) << "the stand-in taskkill did not run";
+  EXPECT_EQ(WaitForSingleObject(running->process(), 0), WAIT_OBJECT_0);
+}
+
 TEST_F(ProcessTest, SeveralRunningAllEnd) {
   auto first = Start();
   auto second = Start();

@@ -116,6 +116,21 @@ TEST(CreateShortcut, MissingFolderIsFalseAndLeavesNoFile) {
   EXPECT_TRUE(ListFolder(folder).empty());
 }
 
+TEST(CreateShortcut, PathsOver259UnitsAreRefused) {
+  const std::wstring folder = FreshFolder();
+  std::wstring deep = folder + L"\\";
+  deep += std::wstring(250 - deep.size(), L'd');
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  const std::wstring fits = deep + L"\\ab.lnk";  // 257 units
+  ASSERT_EQ(fits.size(), 257u);
+  EXPECT_TRUE(CreateShortcut(L"C:\\windows\\notepad.exe", fits));
+  const std::wstring overlong = deep + L"\\abcde.lnk";
+  ASSERT_EQ(overlong.size(), 260u);
+  EXPECT_FALSE(CreateShortcut(L"C:\\windows\\notepad.exe", overlong));
+  EXPECT_FALSE(CreateShortcut(L"C:\\" + std::wstring(257, L't'), deep + L"\\t.lnk"));
+  EXPECT_EQ(ListFolder(deep), std::vector<std::wstring>{L"ab.lnk"});
+}
+
 TEST(CreateShortcut, LeavesTheThreadsComStateAsItWas) {
   const std::wstring folder = FreshFolder();
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
@@ -169,7 +184,8 @@ class DesktopShortcut : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DesktopShortcut, NamedByInstallModeWhereTheCodePageHasTheName) {
+// The Chinese names in every code page: the path never goes through the ANSI one.
+TEST_F(DesktopShortcut, NamedByInstallMode) {
   struct Case {
     InstallMode mode;
     const wchar_t* name;
@@ -179,10 +195,6 @@ TEST_F(DesktopShortcut, NamedByInstallModeWhereTheCodePageHasTheName) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     for (const std::wstring& name : ListFolder(desktop_)) DeleteFileW((desktop_ + L"\\" + name).c_str());
     CreateDesktopShortcut(target_, c.mode);
-    if (!chinese_) {
-      EXPECT_TRUE(ListFolder(desktop_).empty());
-      continue;
-    }
     EXPECT_EQ(ListFolder(desktop_), std::vector<std::wstring>{c.name});
     std::wstring description;
     EXPECT_EQ(ShortcutTarget(desktop_ + L"\\" + c.name, &description), target_);
@@ -196,10 +208,24 @@ TEST_F(DesktopShortcut, CreateShortcutKeepsChineseNamesInEveryCodePage) {
 }
 
 TEST_F(DesktopShortcut, ReplacesAnExistingShortcut) {
-  if (!chinese_) GTEST_SKIP() << "no desktop shortcut in this code page";
   CreateDesktopShortcut(desktop_ + L"\\old.exe", Client);
   CreateDesktopShortcut(target_, Client);
   EXPECT_EQ(ShortcutTarget(desktop_ + L"\\澜岫穿透客户端.lnk"), target_);
+}
+
+// A link path of 259 units is made; one unit more and nothing is handed to the shell.
+TEST_F(DesktopShortcut, LinkPathsStopAt259Units) {
+  const size_t nameUnits = std::wstring(L"\\澜岫穿透客户端.lnk").size();
+  for (const size_t linkUnits : {size_t{259}, size_t{260}}) {
+    SCOPED_TRACE(linkUnits);
+    std::wstring desktop = desktop_ + L"\\";
+    desktop += std::wstring(linkUnits - nameUnits - desktop.size(), L'd');
+    ASSERT_TRUE(CreateDirectoryW(desktop.c_str(), nullptr));
+    ASSERT_EQ(SetShellFolder(desktop), ERROR_SUCCESS);
+    CreateDesktopShortcut(target_, Client);
+    EXPECT_EQ(ListFolder(desktop).size(), linkUnits == 259 ? 1u : 0u);
+  }
+  ASSERT_EQ(SetShellFolder(desktop_), ERROR_SUCCESS);
 }
 
 TEST_F(DesktopShortcut, UnreadableDesktopMakesNone) {
@@ -303,6 +329,16 @@ TEST_F(Launch, OverlongCommandLineFallsBackToTheShell) {
     WaitForSingleObject(p, 5000);
     CloseHandle(p);
   }
+}
+
+TEST_F(Launch, PathsOver259UnitsAreRefusedAndStartNothing) {
+  InstallSystemDouble(L"0");
+  const std::wstring overlong = L"C:\\" + std::wstring(257, L'p');
+  EXPECT_FALSE(LaunchAsInteractiveUser(overlong, folder_));
+  EXPECT_FALSE(LaunchAsInteractiveUser(program_, overlong));
+  EXPECT_FALSE(Exists(wdcLog_));
+  EXPECT_TRUE(ProcessIdsNamed(L"quor_server.exe").empty());
+  EXPECT_FALSE(Exists(program_ + L".log"));
 }
 
 // Windows before version 6 has no interactive-user start: the shell starts the program even where

@@ -138,7 +138,21 @@ INSTANTIATE_TEST_SUITE_P(Table, ZipReaderNames, ::testing::Values(
     NameCase{"..\\..\\evil.dll", L"evil.dll"},
     NameCase{"\\\\server\\share\\..\\evil.dll", L"evil.dll"},
     NameCase{"..\\evil.dll", L"..\\evil.dll"},   // no rule applies: refused at extraction
-    NameCase{"C:\\..\\x.dll", L"..\\x.dll"}));
+    NameCase{"C:\\..\\x.dll", L"..\\x.dll"},
+    // "." components, as archivers writing from "." store names, mean the folder itself.
+    NameCase{"./quor_client.exe", L"quor_client.exe"},
+    NameCase{".\\a.txt", L"a.txt"},
+    NameCase{"./", L""},
+    NameCase{".", L""},
+    NameCase{"./docs/./sub/", L"docs/sub/"},
+    NameCase{"a/.", L"a/"},
+    NameCase{"././/a.txt", L"a.txt"},
+    NameCase{"./C:/a.txt", L"a.txt"},
+    NameCase{"./../evil.dll", L"evil.dll"},
+    NameCase{"./..\\evil.dll", L"evil.dll"},
+    NameCase{"./..", L".."},  // left to the safety rules
+    NameCase{"..data/.x", L"..data/.x"},
+    NameCase{".../a", L".../a"}));
 
 TEST(ZipReaderNames, DecodesWithTheAnsiCodePage) {
   if (GetACP() != 1252) GTEST_SKIP() << "needs the Western code page";
@@ -184,7 +198,7 @@ TEST_P(ZipReaderUnsafeNames, AreEntryFailuresAndWriteNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, ZipReaderUnsafeNames, ::testing::Values(
     "..\\evil.dll", "../evil.dll", "..\\..", "sub\\..\\..\\evil.dll", "C:\\..\\evil.dll", "a/../../evil.dll",
     "before.txt:stream", "dir/a:b", "CON", "con.txt", "NUL", "COM1", "lpt1.log", "dir\\AUX\\x.txt",
-    "x.", "x ", "dir./y.txt", ".."));
+    "x.", "x ", "dir./y.txt", "..", "./..", "./CON", "./", "."));
 
 struct AttributeCase {
   uint8_t host;
@@ -299,6 +313,21 @@ TEST(ZipReaderFolders, FolderEntriesCreateEachLevel) {
   EXPECT_TRUE(IsFolder(base + L"\\a\\b\\c"));
   EXPECT_EQ(ReadFileBytes(base + L"\\a\\b\\c\\deep.txt"), "content");
   EXPECT_EQ(ReadFileBytes(base + L"\\x\\y\\z.txt"), "content");
+}
+
+// bsdtar and Windows' tar, archiving ".", write "./" and "./name" entries.
+TEST(ZipReaderFolders, DotEntriesLandInTheBaseFolder) {
+  const std::wstring base = FreshFolder() + L"\\new";
+  ZipSpec unixFolder = Folder("./");
+  unixFolder.host = 3;
+  unixFolder.externalAttributes = 0x41ED0000;  // drwxr-xr-x
+  Archive archive(BuildZip({unixFolder, Folder("./docs/"), File("./a.txt"), File("./docs/./b.txt")}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(archive.Extract(i), kZipOk) << i;
+  archive.Close();
+  EXPECT_EQ(ListFolder(base), (std::vector<std::wstring>{L"a.txt", L"docs"}));
+  EXPECT_EQ(ReadFileBytes(base + L"\\a.txt"), "content");
+  EXPECT_EQ(ReadFileBytes(base + L"\\docs\\b.txt"), "content");
 }
 
 TEST(ZipReaderFolders, MissingParentOfTheBaseFailsFilesButNotFolders) {

@@ -45,6 +45,11 @@ const Bitmap& CScaledImageCache::Get(const std::wstring& file, const UiRect& sou
   const UiRect region{source.left * density, source.top * density, source.right * density,
                       source.bottom * density};
   const UiRect size = scale.Rect(source);
+  // The whole image at its own density (a 2x image at 2x) serves as it is.
+  if (region == UiRect{0, 0, from.width, from.height} && size.Width() == from.width &&
+      size.Height() == from.height) {
+    return from;
+  }
   return parts_.emplace(key, ResampleByArea(from, region, size.Width(), size.Height()))
       .first->second;
 }

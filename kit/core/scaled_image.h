@@ -28,7 +28,8 @@ bool IsTwoTimesOf(const Bitmap& twoX, const Bitmap& oneX);
 class CScaledImageCache {
  public:
   // The part `source` (1x pixels, inside the 1x image) of the image at `scale`: Edge-scaled
-  // size, taken from the 2x image when there is a fitting one, else from the 1x image.
+  // size, taken from the 2x image when there is a fitting one, else from the 1x image. The
+  // result lives as long as the cache and the images given.
   const Bitmap& Get(const std::wstring& file, const UiRect& source, const Bitmap& oneX,
                     const Bitmap* twoX, const DpiScale& scale);
   void Clear() { parts_.clear(); }

@@ -152,6 +152,10 @@ TEST(ScaledImages, TheTwoTimesImageServesAboveOneTimesWhenItFits) {
     EXPECT_EQ(part.height, c.height);
     for (uint32_t p : part.pixels) EXPECT_EQ(p, c.colour);
   }
+  // At 2x the whole 2x image is drawn from where it is, not from a copy.
+  CScaledImageCache cache;
+  EXPECT_EQ(&cache.Get(L"a.png", {0, 0, 2, 1}, oneX, &twoX, DpiScale(192)), &twoX);
+  EXPECT_EQ(cache.Size(), 0u);
 }
 
 TEST(ScaledImages, APartOfAStripIsTakenFromItsOwnCellAndKept) {

@@ -348,6 +348,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
 }
 
 void CPaintManagerUI::OnDpiChanged(int dpi, const RECT* suggested) {
+  // A window that took its owner's scale at creation may be told of that scale again once it
+  // moves over its owner; it is drawn for it already, and the suggestion would enlarge it twice.
+  if (dpi == GetDpiScale().Dpi()) return;
   // Fonts and scaled images are made again for the new scale, then the window takes the size
   // the system suggests for its new monitor; the layout pass follows its WM_SIZE.
   tooltip_.reset();

@@ -465,6 +465,12 @@ TEST_F(UiWindowTest, ADpiChangeTakesTheSuggestedRectangleAndScalesTheEditField) 
   SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 70));
   EXPECT_EQ(window->m_pm.FindControl(L"b"), window->m_pm.GetFocus());
   EXPECT_FALSE(IsWindowVisible(field));
+
+  // The scale it has already: the window is drawn for it and keeps its size.
+  RECT twice = {30, 40, 30 + 800, 40 + 240};
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&twice));
+  GetWindowRect(hwnd, &window_);
+  EXPECT_TRUE(EqualRect(&window_, &suggested));
 }
 
 int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {

@@ -330,5 +330,24 @@ TEST_F(ScaledWindow, TextIsDrawnInFontsOfTheScaledHeightWithoutChangingTheLayout
   }
 }
 
+// The link of html-style text is hit where it is drawn: at 1.5 two 18-pixel glyphs from x 3.
+TEST_F(ScaledWindow, LinksAndTooltipsAreWhereTheTextIsDrawn) {
+  Open(144, "<VerticalLayout><Text name=\"t\" showhtml=\"true\" tooltip=\"tip\" "
+            "text=\"{a}退出{/a}\"/><Control/></VerticalLayout>");
+  NotifyLog log;
+  window_->AddNotifier(&log);
+  Paint();
+  CControlUI* text = window_->FindControl(L"t");
+  UiRect tool;
+  EXPECT_EQ(window_->GetTooltip(UiPoint{37, 5}, &tool), L"tip");
+  EXPECT_EQ(tool, text->GetDevicePos());
+  // Past the end of the link as it would lie at 96 DPI (x 26), inside it as drawn.
+  window_->OnMouseDown(UiPoint{37, 5}, MouseButton::Left);
+  window_->OnMouseUp(UiPoint{37, 5}, MouseButton::Left);
+  EXPECT_EQ(log.Types().back(), L"link");
+  EXPECT_EQ(window_->GetCursor(UiPoint{37, 5}), CursorKind::Hand);
+  EXPECT_EQ(window_->GetCursor(UiPoint{40, 5}), CursorKind::Arrow);
+}
+
 }  // namespace
 }  // namespace DuiLib

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 import harness
-from e2e_case import ACCEPT_BOX, InstallerTestCase, SERVER_OPTION, TITLES
+from e2e_case import ACCEPT_BOX, CLOSE_BUTTON, InstallerTestCase, SERVER_OPTION, TITLES
 
 POPUP_HOST = os.environ.get("QUOR_POPUP_HOST_EXE")
 DISPLAY_KEYS = (r"HKCU\Control Panel\Desktop",
@@ -114,6 +114,24 @@ class ScaledWizard(DisplayScaleCase):
         self.wait_pixel(*ring, SELECTED_BLUE, tolerance=40)
         # With an edition chosen the install button turns blue.
         self.wait_pixel(*scaled(dpi, 366, 332), (0x41, 0x90, 0xE4))
+
+
+    def test_the_scaled_caption_band_drags_and_the_region_covers_the_scaled_window(self):
+        dpi = 144
+        window = self.start_scaled_wizard(dpi)
+        self.wait_prepared()
+        answer = harness.wait_for(lambda: harness.probe(self.prefix, "region", "UIMainFrame", self.display), 20,
+                                  what="the probe", interval=1.0)
+        self.assertIn(answer[0], ("SIMPLEREGION", "COMPLEXREGION"))
+        self.assertEqual([int(v) for v in answer[1:]], [0, 0, 1005, 630])
+        # y 50 lies in the 40-pixel band only once it is scaled (60 pixels).
+        x0, y0, _, _ = window.geometry()
+        window.drag(600, 50, 120, 60)
+        harness.wait_for(lambda: window.geometry()[:2] == (x0 + 120, y0 + 60), 10, what="the move")
+        x1, y1, _, _ = window.geometry()
+        window.drag(*scaled(dpi, *CLOSE_BUTTON), -80, 40)
+        self.assertEqual(window.geometry()[:2], (x1, y1), "the close button is no caption")
+        self.assertTrue(self.installer.running())
 
 
 class ScaledPopup(DisplayScaleCase):

@@ -152,6 +152,7 @@ class CTextUI : public CLabelUI {
   mutable std::vector<UiRect> linkRects_;
   mutable std::vector<int> linkIndex_;
   mutable bool linksValid_ = false;
+  mutable int linksDpi_ = DpiScale::kBaseDpi;
   int hoverLink_ = -1;
 };
 

@@ -238,11 +238,15 @@ void CTextUI::UpdateLinks(const HtmlLayout& layout) const {
     linkIndex_.push_back(layout.linkIndexOfRect[i]);
   }
   linksValid_ = true;
+  linksDpi_ = Scale().Dpi();
 }
 
 int CTextUI::LinkAt(UiPoint pt) const {
   if (!showHtml_ || !enabled_ || text_.empty()) return -1;
-  if (!linksValid_) UpdateLinks(RenderText(nullptr, textStyle_ | kTextNoPrefix, -1));
+  // Link rectangles are in device pixels: a new scale moves them although the layout did not.
+  if (!linksValid_ || linksDpi_ != Scale().Dpi()) {
+    UpdateLinks(RenderText(nullptr, textStyle_ | kTextNoPrefix, -1));
+  }
   for (size_t i = 0; i < linkRects_.size(); ++i) {
     if (linkRects_[i].Contains(pt)) return linkIndex_[i];
   }

@@ -347,6 +347,10 @@ TEST_F(ScaledWindow, LinksAndTooltipsAreWhereTheTextIsDrawn) {
   EXPECT_EQ(log.Types().back(), L"link");
   EXPECT_EQ(window_->GetCursor(UiPoint{37, 5}), CursorKind::Hand);
   EXPECT_EQ(window_->GetCursor(UiPoint{40, 5}), CursorKind::Arrow);
+  // At 96 DPI the same layout has the link end at 26, also before the next paint.
+  window_->SetDpi(96);
+  EXPECT_EQ(window_->GetCursor(UiPoint{25, 5}), CursorKind::Hand);
+  EXPECT_EQ(window_->GetCursor(UiPoint{37, 5}), CursorKind::Arrow);
 }
 
 }  // namespace

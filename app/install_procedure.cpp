@@ -5,12 +5,15 @@
 #include <process.h>
 #include <shlobj.h>
 
+#include <iterator>
 #include <string>
 
 #include "app/edition_names.h"
 #include "app/globals.h"
 #include "app/install_frame.h"
 #include "app/path_rules.h"
+#include "app/uninstall_details.h"
+#include "quor_version.h"
 #include "sysops/dir_tree.h"
 #include "sysops/path_limit.h"
 #include "sysops/payload.h"
@@ -26,7 +29,7 @@ using namespace DuiLib;
 namespace {
 
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\澜岫穿透";
-constexpr wchar_t kVersion[] = L"4.1.1";
+constexpr wchar_t kVersion[] = QUOR_VERSION_TEXT;
 constexpr wchar_t kStartMenuFolder[] = L"\\澜岫穿透";
 
 // Every name that depends on the edition being installed.
@@ -115,7 +118,7 @@ void WriteVersionMarker(const std::wstring& folder) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  WriteFile(file, "411", 3, &written, nullptr);
+  WriteFile(file, QUOR_VERSION_MARKER, sizeof QUOR_VERSION_MARKER - 1, &written, nullptr);
   CloseHandle(file);
 }
 
@@ -197,6 +200,7 @@ void CInstallFrameWnd::RunInstall() {
   RegisterTypeLibrary(program);
   setProgress(70);
   WriteRegistryValues(folder, program, mode);
+  WriteUninstallDetails(kUninstallKey, folder, {std::begin(names.otherEditionFiles), std::end(names.otherEditionFiles)});
   setProgress(75);
   CreateStartMenuShortcuts(GetHWND(), folder, program, mode);
   setProgress(88);

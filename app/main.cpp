@@ -7,6 +7,7 @@
 #include "app/install_frame.h"
 #include "app/settings.h"
 #include "app/startup_rules.h"
+#include "app/usage.h"
 
 using namespace DuiLib;
 
@@ -25,6 +26,7 @@ void RestrictDllSearchToSystemFolder() {
 }
 
 int Run(HINSTANCE instance, const char* commandLine) {
+  if (IsUsageRequest(commandLine)) return ShowUsage();
   g_installMode = InstallModeFromSetting(ReadInstallModeSetting());
 
   CommandLineOptions options = ParseCommandLine(commandLine);

@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei
   zip p7zip-full libarchive-tools
+  osslsigncode
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
@@ -21,27 +22,39 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 missing=()
 for p in "${PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
 
-SRC_LIST=/etc/apt/sources.list.d/quor-rds-deb-src.sources
 MINIZIP_DIR="$ROOT/third_party/minizip"
 
-if [ ${#missing[@]} -gt 0 ] || [ ! -f "$SRC_LIST" ]; then
-  echo "setup: installing ${missing[*]:-nothing (adding source entries)}" >&2
+# minizip comes from Debian's zlib source package, which needs deb-src entries. They are derived
+# from the machine's own Debian sources (same mirror, same suites), never written by hand here.
+SRC_NAME=quor-rds-deb-src.sources
+SRC_LIST=/etc/apt/sources.list.d/$SRC_NAME
+
+# Brings the derived entries file up to date; true when it changed.
+update_source_entries() {
+  local wanted
+  wanted=$(IGNORE=$SRC_NAME "$ROOT/scripts/deb-src-entries.sh")
+  if [ -z "$wanted" ]; then
+    [ -f "$SRC_LIST" ] || return 1
+    $SUDO rm -f "$SRC_LIST"
+    return 0
+  fi
+  wanted="# Made by QUOR-RDS's scripts/setup.sh from this machine's Debian sources.
+$wanted"
+  [ -f "$SRC_LIST" ] && [ "$(cat "$SRC_LIST")" = "$wanted" ] && return 1
+  printf '%s\n' "$wanted" | $SUDO tee "$SRC_LIST" >/dev/null
+}
+
+sources_changed=false
+update_source_entries && sources_changed=true
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}" >&2
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
   fi
-  if [ ! -f "$SRC_LIST" ]; then
-    $SUDO tee "$SRC_LIST" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-  fi
   $SUDO apt-get update -qq
-  if [ ${#missing[@]} -gt 0 ]; then
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  fi
+  sources_changed=false
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Wine takes the ANSI code page from the locale, which must exist: the tests run in a Chinese and
@@ -54,8 +67,17 @@ done
 
 # minizip's unzip interface for the Windows build, from Debian's zlib source package.
 if [ ! -f "$MINIZIP_DIR/minizip/unzip.c" ]; then
+  $sources_changed && $SUDO apt-get update -qq
   work=$(mktemp -d)
-  (cd "$work" && apt-get source -qq zlib >/dev/null 2>&1)
+  if ! (cd "$work" && apt-get source -qq zlib >/dev/null 2>&1); then
+    # The lists may predate the source entries: read them once more.
+    $SUDO apt-get update -qq
+    if ! (cd "$work" && apt-get source -qq zlib >/dev/null 2>&1); then
+      rm -rf "$work"
+      echo "setup: cannot fetch Debian's zlib source package (for minizip): is a Debian package source configured?" >&2
+      exit 1
+    fi
+  fi
   src=$(ls -d "$work"/zlib-*/contrib/minizip | head -n 1)
   mkdir -p "$MINIZIP_DIR/minizip"
   cp "$src"/{unzip.c,unzip.h,ioapi.c,ioapi.h,crypt.h} "$MINIZIP_DIR/minizip/"

@@ -52,18 +52,28 @@ bool RunAsInteractiveUser(const std::wstring& program, const std::wstring& worki
   return run(commandLine.c_str(), workingFolder.c_str(), 0) == 0;
 }
 
+bool OpenOrCreateHklmKey(const std::wstring& keyPath, RegKey& key) {
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_WRITE, key.receive()) == ERROR_SUCCESS ||
+         RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                         nullptr, key.receive(), nullptr) == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 bool WriteHklmString(const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& text) {
   RegKey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_WRITE, key.receive()) != ERROR_SUCCESS &&
-      RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                      nullptr, key.receive(), nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
+  if (!OpenOrCreateHklmKey(keyPath, key)) return false;
   const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
   return RegSetValueExW(key.get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                         bytes) == ERROR_SUCCESS;
+}
+
+bool WriteHklmDword(const std::wstring& keyPath, const std::wstring& valueName, unsigned long value) {
+  RegKey key;
+  if (!OpenOrCreateHklmKey(keyPath, key)) return false;
+  const DWORD data = value;
+  return RegSetValueExW(key.get(), valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                        sizeof data) == ERROR_SUCCESS;
 }
 
 bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath) {

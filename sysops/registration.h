@@ -8,6 +8,9 @@
 // value name sets the key's default value.
 bool WriteHklmString(const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& text);
 
+// Sets a REG_DWORD value below HKEY_LOCAL_MACHINE, creating the key when it is missing.
+bool WriteHklmDword(const std::wstring& keyPath, const std::wstring& valueName, unsigned long value);
+
 // Saves a shell link at `linkPath` that points to `target`, replacing an existing one. False,
 // with nothing saved, when either path is longer than 259 units.
 bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath);

@@ -1,11 +1,25 @@
 """The finished installer as a file: a 32-bit GUI program that needs no DLL beside it (it imports
-only libraries every Windows has), with its manifest, icon, payload and skin resources."""
+only libraries every Windows has), with its manifest, icon, version, payload and skin resources.
+
+The version is the build's QUOR_VERSION ($QUOR_VERSION, 4.1.1 by default); other tests use the
+reading helpers here on installers of their own."""
 import os
 import struct
 import sys
 import unittest
+from xml.etree import ElementTree
 
 EXE = os.environ.get("QUOR_SETUP_EXE")
+VERSION = os.environ.get("QUOR_VERSION", "4.1.1")
+ASM = "{urn:schemas-microsoft-com:asm.v1}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Windows Vista",
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll",
                "shlwapi.dll", "ole32.dll", "oleaut32.dll", "comctl32.dll", "msvcrt.dll",
                "msimg32.dll", "imm32.dll", "uxtheme.dll", "version.dll"}
@@ -69,9 +83,55 @@ class Pe:
         found = {}
         for kind, t in entries(root):
             for ident, n in entries(root + (t & 0x7FFFFFFF)):
-                langs = [lang for lang, _ in entries(root + (n & 0x7FFFFFFF))]
-                found[(kind, ident)] = langs
+                found[(kind, ident)] = {}
+                for lang, leaf in entries(root + (n & 0x7FFFFFFF)):
+                    data_rva, size = struct.unpack_from("<II", self.data, root + leaf)
+                    found[(kind, ident)][lang] = self.data[self.offset(data_rva):self.offset(data_rva) + size]
         return found
+
+    def manifest(self):
+        return next(iter(self.resources()[(24, 1)].values())).decode("utf-8")
+
+
+def align4(n):
+    return (n + 3) & ~3
+
+
+def version_node(data, at=0):
+    """One node of a version resource: (key, value, {child key: child node})."""
+    length, value_length, kind = struct.unpack_from("<HHH", data, at)
+    end_of_key = at + 6
+    while data[end_of_key:end_of_key + 2] != b"\0\0":
+        end_of_key += 2
+    key = data[at + 6:end_of_key].decode("utf-16-le")
+    pos = align4(end_of_key + 2)
+    size = value_length * 2 if kind == 1 else value_length
+    value = data[pos:pos + size]
+    if kind == 1:
+        value = value.decode("utf-16-le").rstrip("\0")
+    children, child = {}, align4(pos + size)
+    while child < at + length:
+        node = version_node(data, child)
+        children[node[0]] = node
+        child = align4(child + struct.unpack_from("<H", data, child)[0])
+    return key, value, children
+
+
+def version_info(pe):
+    """{language: (fixed file version, fixed product version, {string name: text}, translation)}
+    of the version resource."""
+    found = {}
+    for lang, data in pe.resources()[(16, 1)].items():
+        key, fixed, children = version_node(data)
+        assert key == "VS_VERSION_INFO", key
+        signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
+        assert signature == 0xFEEF04BD
+        quad = lambda ms, ls: "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+        tables = children["StringFileInfo"][2]
+        strings = {table: {name: node[1] for name, node in nodes[2].items()} for table, nodes in tables.items()}
+        translation = struct.unpack("<HH", children["VarFileInfo"][2]["Translation"][1])
+        found[lang] = (quad(file_ms, file_ls), quad(product_ms, product_ls), strings, translation)
+    return found
 
 
 @unittest.skipUnless(EXE and os.path.exists(EXE), "needs the built installer")
@@ -92,12 +152,38 @@ class Installer(unittest.TestCase):
         self.assertIn((24, 1), resources)           # the manifest
         self.assertIn((14, 101), resources)         # icon 101 (its group)
         self.assertIn(("ZIP", 104), resources)
-        self.assertEqual(resources[("ZIPRES", 105)], [2052])
+        self.assertEqual(list(resources[("ZIPRES", 105)]), [2052])
 
     def test_manifest_asks_for_administrator_rights_and_common_controls_6(self):
         text = self.pe.data.decode("latin-1")
         self.assertIn('level="requireAdministrator" uiAccess="false"', text)
         self.assertIn('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"', text)
+
+    def test_manifest_carries_the_version_and_every_supported_windows(self):
+        manifest = ElementTree.fromstring(self.pe.manifest())
+        identity = manifest.find(ASM + "assemblyIdentity")
+        self.assertEqual(identity.get("version"), VERSION + ".0")
+        listed = [e.get("Id") for e in manifest.iter(COMPATIBILITY + "supportedOS")]
+        self.assertEqual(sorted(listed), sorted(SUPPORTED_OS))
+
+    def test_version_resource_says_what_the_file_is(self):
+        info = version_info(self.pe)
+        self.assertEqual(list(info), [2052])
+        file_version, product_version, tables, translation = info[2052]
+        self.assertEqual((file_version, product_version), (VERSION + ".0", VERSION + ".0"))
+        self.assertEqual(list(tables), ["080404B0"])
+        self.assertEqual(translation, (0x0804, 1200))
+        strings = tables["080404B0"]
+        self.assertEqual(strings["FileVersion"], VERSION + ".0")
+        self.assertEqual(strings["ProductVersion"], VERSION + ".0")
+        self.assertEqual(strings["CompanyName"], "澜岫科技")
+        self.assertEqual(strings["ProductName"], "澜岫穿透")
+        self.assertEqual(strings["FileDescription"], "澜岫穿透安装程序")
+        self.assertEqual(strings["OriginalFilename"], "quor-rds-setup.exe")
+        self.assertIn("澜岫科技", strings["LegalCopyright"])
+
+    def test_header_carries_no_link_time(self):
+        self.assertEqual(struct.unpack_from("<I", self.pe.data, self.pe.pe + 8)[0], 0)
 
 
 if __name__ == "__main__":

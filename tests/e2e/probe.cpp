@@ -4,6 +4,8 @@
 //   probe rect <class>      the window rectangle in screen coordinates
 //   probe visible <class>   1 when the window is visible
 //   probe link <file.lnk>   the shortcut's target path and description
+//   probe texts <class>     the texts of the window's child controls, one line each (UTF-8;
+//                           a line break inside a text becomes "\n")
 // The answer goes to standard output; the exit code is 2 when no such window or link exists.
 #include <windows.h>
 #include <objbase.h>
@@ -41,6 +43,19 @@ int DescribeLink(const wchar_t* path) {
   return rc;
 }
 
+BOOL CALLBACK PrintChildText(HWND child, LPARAM) {
+  wchar_t text[4096] = {};
+  GetWindowTextW(child, text, 4096);
+  char out[4 * 4096] = {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof(out), nullptr, nullptr);
+  for (int i = 0; i < n && out[i]; ++i) {
+    if (out[i] == '\n') std::fputs("\\n", stdout);
+    else if (out[i] != '\r') std::fputc(out[i], stdout);
+  }
+  std::fputc('\n', stdout);
+  return TRUE;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -62,6 +77,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%d\n", IsWindowEnabled(window) ? 1 : 0);
   } else if (wcscmp(what, L"visible") == 0) {
     std::printf("%d\n", IsWindowVisible(window) ? 1 : 0);
+  } else if (wcscmp(what, L"texts") == 0) {
+    EnumChildWindows(window, PrintChildText, 0);
   } else if (wcscmp(what, L"rect") == 0) {
     RECT r;
     GetWindowRect(window, &r);

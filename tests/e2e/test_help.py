@@ -1,0 +1,49 @@
+"""/?: the switches and the exit codes in a message box; the installer then ends with 0 and does
+nothing else, whatever else the command line asks for."""
+import os
+import unittest
+
+import harness
+from e2e_case import DEFAULT_DIR, UNINSTALL_KEY, InstallerTestCase
+
+MESSAGE_BOX = "#32770"
+
+
+class Help(InstallerTestCase):
+    def help_texts(self, locale):
+        """The texts of the message box's controls once it shows the help."""
+        def texts():
+            result = self.prefix.run([harness.PROBE_EXE, "texts", MESSAGE_BOX], locale=locale,
+                                     display=self.display)
+            text = result.stdout.decode("utf-8", "replace")
+            return text if result.returncode == 0 and "/D=" in text else None
+        return harness.wait_for(texts, 60, what="the help message box")
+
+    def close_with_enter(self):
+        box = harness.wait_for(lambda: harness.find_window(self.display, cls=MESSAGE_BOX) or
+                               harness.visible_windows(self.display), 30, what="a visible window")
+        harness.key_screen(self.display, "Return")
+        return box
+
+    def test_help_in_chinese_lists_switches_and_exit_codes(self):
+        self.start("/S", "/?", locale="zh")
+        text = self.help_texts("zh")
+        for item in ("/S", "/D=", "/?", "退出代码", "\n0\t", "\n1\t"):
+            self.assertIn(item, text.replace("\\n", "\n"))
+        self.assertIsNotNone(harness.find_window(self.display, "澜岫穿透安装程序"), "titled like the wizard")
+        self.close_with_enter()
+        self.assertEqual(self.wait_exit(60), 0)
+        self.assertFalse(self.exists(DEFAULT_DIR), "nothing prepared or installed")
+        self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"), "nothing registered")
+
+    def test_help_in_english(self):
+        self.start("/?", locale="en")
+        text = self.help_texts("en").replace("\\n", "\n")
+        self.assertIn("Exit codes", text)
+        self.assertIn("/D=", text)
+        self.close_with_enter()
+        self.assertEqual(self.wait_exit(60), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -42,20 +42,26 @@ class DisplayScaleCase(InstallerTestCase):
         self.display = harness.Display(1920, 1200)
         self.addCleanup(self.display.close)
 
+    def end_wine(self):
+        """Ends every program of the prefix and waits until its server is gone, so that the next
+        program starts a server of its own."""
+        for option in ("-k", "-w"):
+            subprocess.run(["wineserver", option], env=self.prefix.env(), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
+
     def set_dpi(self, dpi):
         """The display's scale for every program started from now on: Wine reads LogPixels when
         its server starts."""
-        subprocess.run(["wineserver", "-k"], env=self.prefix.env(), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        self.end_wine()
         for key in DISPLAY_KEYS:
             self.prefix.reg_add(key, "LogPixels", str(dpi), "REG_DWORD")
-        subprocess.run(["wineserver", "-k"], env=self.prefix.env(), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        self.end_wine()
 
     def start_scaled_wizard(self, dpi):
         self.set_dpi(dpi)
         self.start()
-        self.window = self.installer.wait_window(TITLES[self.locale])
+        # Each start boots a Wine server of its own, which takes long on a busy machine.
+        self.window = self.installer.wait_window(TITLES[self.locale], timeout=120)
         harness.wait_for(lambda: within_one_pixel(self.window.geometry()[2:], MAIN_SIZES[dpi]), 30,
                          what="the %dx%d wizard" % MAIN_SIZES[dpi])
         return self.window

@@ -33,6 +33,7 @@ void CControlUI::SetText(const std::wstring& text) {
   if (text_ == text) return;
   text_ = text;
   Invalidate();
+  if (manager_) manager_->RaiseAccessibleEvent(AccEvent::NameChange, this);
 }
 
 void CControlUI::SetToolTip(const std::wstring& tip) {
@@ -59,6 +60,7 @@ void CControlUI::SetEnabled(bool enabled) {
   enabled_ = enabled;
   OnStateReset();
   Invalidate();
+  if (manager_) manager_->RaiseAccessibleEvent(AccEvent::StateChange, this);
 }
 
 void CControlUI::SetVisible(bool visible) {
@@ -68,6 +70,7 @@ void CControlUI::SetVisible(bool visible) {
   OnStateReset();
   if (manager_ && !visible) manager_->ControlHidden(this);
   NeedParentUpdate();
+  if (manager_) manager_->RaiseAccessibleEvent(visible ? AccEvent::Show : AccEvent::Hide, this);
 }
 
 void CControlUI::SetFocus() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "kit/core/accessible.h"
 #include "ui_test_support.h"
 
 namespace DuiLib {
@@ -351,6 +352,21 @@ TEST_F(ScaledWindow, LinksAndTooltipsAreWhereTheTextIsDrawn) {
   window_->SetDpi(96);
   EXPECT_EQ(window_->GetCursor(UiPoint{25, 5}), CursorKind::Hand);
   EXPECT_EQ(window_->GetCursor(UiPoint{37, 5}), CursorKind::Arrow);
+}
+
+// Screen readers get the places on the display: a control's and a link's device rectangles.
+TEST_F(ScaledWindow, AccessibleLocationsAndHitTestsAreInDevicePixels) {
+  Open(144, "<VerticalLayout><Button name=\"b\" height=\"10\" text=\"ok\"/>"
+            "<Text name=\"t\" showhtml=\"true\" text=\"{a}退出{/a}\"/><Control/></VerticalLayout>");
+  Paint();
+  CControlUI* button = window_->FindControl(L"b");
+  CControlUI* text = window_->FindControl(L"t");
+  EXPECT_EQ(AccRectOf(*window_, {button, -1}), (UiRect{0, 0, 60, 15}));
+  EXPECT_EQ(AccHitTest(*window_, UiPoint{59, 14}), (AccItem{button, -1}));
+  const UiRect link = AccRectOf(*window_, {text, 0});
+  EXPECT_EQ(link.left, 3);
+  EXPECT_EQ(link.right, 39);  // two 18-pixel glyphs
+  EXPECT_EQ(AccHitTest(*window_, UiPoint{37, link.top + 1}), (AccItem{text, 0}));
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ void CContainerUI::SetPos(const UiRect& pos) {
 
 UiRect CContainerUI::InnerRect() const {
   UiRect inner = InsetRect();
-  if (ScrollBarShown()) inner.right -= vscroll_->GetFixedWidth();
+  if (ScrollBarShown()) inner.right = SatSub(inner.right, vscroll_->GetFixedWidth());
   if (inner.right < inner.left) inner.right = inner.left;
   if (inner.bottom < inner.top) inner.bottom = inner.top;
   return inner;
@@ -154,7 +154,7 @@ void CContainerUI::UpdateScrollBar(int range, int page) {
   vscroll_->SetPageSize(page);
   const UiRect area = InsetRect();
   const int width = vscroll_->GetFixedWidth();
-  vscroll_->SetPos({std::max(area.left, area.right - width), area.top, area.right, area.bottom});
+  vscroll_->SetPos({std::max(area.left, SatSub(area.right, width)), area.top, area.right, area.bottom});
 }
 
 void CContainerUI::LayoutChildren(const UiRect& inner) {

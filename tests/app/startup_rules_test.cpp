@@ -34,16 +34,26 @@ TEST(CommandLine, SilentSwitchAndFolder) {
 }
 
 TEST(CommandLine, FolderConvertedFromTheAnsiCodePage) {
-  // "/S /D=C:\安装" in code page 936 under a Chinese locale, in 1252 otherwise: either way the
-  // text is converted with the system code page, never taken byte by byte.
-  const char line[] = "/S /D=C:\\\xB0\xB2\xD7\xB0";
-  CommandLineOptions options = ParseCommandLine(line);
-  ASSERT_TRUE(options.silent);
-  if (GetACP() == 936) {
-    EXPECT_EQ(options.silentDir, L"C:\\安装");
-  } else {
-    EXPECT_EQ(options.silentDir.size(), 7u);
+  // The folder is converted with the system code page, never widened byte by byte. Under 1252
+  // the bytes 0x80 and 0x9C are "€" and "œ"; taken as bytes they would be C1 controls.
+  struct AnsiCase {
+    UINT codePage;
+    const char* line;
+    const wchar_t* dir;
+  };
+  const AnsiCase cases[] = {
+      {936, "/S /D=C:\\\xB0\xB2\xD7\xB0", L"C:\\安装"},
+      {1252, "/S /D=C:\\caf\xE9\x80\x9C", L"C:\\café€œ"},
+  };
+  const UINT codePage = GetACP();
+  for (const auto& c : cases) {
+    if (c.codePage != codePage) continue;
+    CommandLineOptions options = ParseCommandLine(c.line);
+    ASSERT_TRUE(options.silent);
+    EXPECT_EQ(options.silentDir, c.dir);
+    return;
   }
+  GTEST_SKIP() << "no case for the system code page " << codePage << " (936 and 1252 have one)";
 }
 
 TEST(CommandLine, NullLineIsNormalMode) {

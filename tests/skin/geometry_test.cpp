@@ -10,6 +10,7 @@
 #include "kit/core/container.h"
 #include "kit/core/controls.h"
 #include "kit/core/resources.h"
+#include "tests/skin/shipped_placements.h"
 #include "tests/skin/skin_test_support.h"
 
 namespace {
@@ -18,17 +19,15 @@ using namespace DuiLib;
 using skin_test::BuildWindow;
 using skin_test::TestWindow;
 
-struct Placement {
-  const wchar_t* name;
-  UiRect rect;
-};
+using shipped_layouts::Placement;
 
 class Geometry : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(skin_test::InstallSkinArchive()) << QUOR_SKIN_ZIP_FILE; }
   void TearDown() override { CResourceManager::Reset(); }
 
-  static void ExpectPlacements(const TestWindow& window, const std::vector<Placement>& table) {
+  template <size_t N>
+  static void ExpectPlacements(const TestWindow& window, const Placement (&table)[N]) {
     for (const Placement& p : table) {
       const CControlUI* control = window.Find(p.name);
       ASSERT_NE(control, nullptr) << WideToUtf8(p.name);
@@ -41,28 +40,13 @@ class Geometry : public ::testing::Test {
 TEST_F(Geometry, MainWindowPlacesTheWizardControls) {
   auto window = BuildWindow(L"install.xml", true);
   ASSERT_NE(window, nullptr);
-  ExpectPlacements(*window, {
-      {L"closebtn", {627, 5, 655, 33}},
-      {L"minbtn", {593, 5, 617, 33}},
-      {L"tab.main", {200, 40, 670, 420}},
-      {L"checkbox.install.server", {256, 130, 356, 154}},
-      {L"checkbox.install.client", {256, 206, 356, 230}},
-      {L"installbtn", {360, 310, 510, 354}},
-      {L"checkbox.accept", {329, 362, 345, 384}},
-      {L"button.user.agreement", {410, 362, 540, 384}},
-      {L"btn.install.detail", {220, 400, 312, 415}},
-  });
+  ExpectPlacements(*window, shipped_layouts::kMainWindow);
 }
 
 TEST_F(Geometry, PopupPlacesItsControls) {
   auto window = BuildWindow(L"PopUpMsgWnd.xml", false);
   ASSERT_NE(window, nullptr);
-  ExpectPlacements(*window, {
-      {L"Label.WndTitle", {7, 3, 107, 32}},
-      {L"btnclose", {305, 7, 324, 26}},
-      {L"container.ok", {0, 107, 330, 150}},
-      {L"btnok", {130, 107, 200, 134}},
-  });
+  ExpectPlacements(*window, shipped_layouts::kPopup);
 }
 
 TEST_F(Geometry, ShownYesNoRowSharesTheSpaceBelowTheGapWithTheOkRow) {

@@ -22,6 +22,15 @@ class TimeoutError_(AssertionError):
     pass
 
 
+def required_file(variable):
+    """The file the environment variable names (ctest sets them); a failure when it is unset or
+    the file is missing, so that a test never passes without what it needs."""
+    path = os.environ.get(variable)
+    if not path or not os.path.isfile(path):
+        raise AssertionError("%s names no file (%r): run the test through ctest after a build" % (variable, path))
+    return path
+
+
 def wait_for(condition, timeout=30.0, interval=0.1, what="condition"):
     """Polls `condition` until it returns a true value, which is returned."""
     deadline = time.monotonic() + timeout

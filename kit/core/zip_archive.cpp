@@ -5,21 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
+
 namespace DuiLib {
-
-namespace {
-
-bool EqualIgnoringAsciiCase(const char* a, const std::string& b) {
-  for (size_t i = 0; i < b.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 CZipArchive::~CZipArchive() { Close(); }
 
@@ -56,7 +44,8 @@ bool CZipArchive::FindEntry(const std::string& name) {
                               nullptr, 0, nullptr, 0) != UNZ_OK) {
       return false;
     }
-    if (info.size_filename == name.size() && EqualIgnoringAsciiCase(entryName.data(), name)) {
+    if (info.size_filename == name.size() &&
+        EqualIgnoringAsciiCase<char>(std::string_view(entryName.data(), name.size()), name)) {
       return true;
     }
   }

@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/startup_rules.h"
+#include "skin/accessible_names.h"
 #include "skin/custom_controls.h"
 
 using namespace DuiLib;
@@ -78,6 +79,7 @@ LRESULT CInstallFrameWnd::OnCreate() {
   CDialogBuilder builder;
   CControlUI* root = builder.Create(L"install.xml", nullptr, &factory, &m_pm, nullptr);
   m_pm.AttachDialog(root);
+  DescribeInstallWindow(m_pm);
   m_pm.AddNotifier(this);
   m_pCloseBtn = m_pm.FindControl(L"closebtn");
   return 0;

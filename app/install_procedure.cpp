@@ -163,20 +163,22 @@ void CInstallFrameWnd::ReportInstallFailure() {
 void CInstallFrameWnd::RunInstall() {
   CProgressUI* progress = nullptr;
   auto setProgress = [this, &progress](int value) {
-    m_pm.RunOnUiThread([&progress, value] {
+    (void)m_pm.RunOnUiThread([&progress, value] {
       if (progress) progress->SetValue(value);
     });
   };
-  m_pm.RunOnUiThread([this, &progress] {
+  const bool shown = m_pm.RunOnUiThread([this, &progress] {
     if (CControlUI* close = m_pm.FindControl(L"closebtn")) close->SetEnabled(false);
     if (auto* tab = dynamic_cast<CTabLayoutUI*>(m_pm.FindControl(L"tab.main"))) tab->SelectItem(3);
     progress = dynamic_cast<CProgressUI*>(m_pm.FindControl(L"progress.install"));
   });
+  if (!shown) return;  // the window is gone
   setProgress(10);
   if (!WaitForPreparation()) return;
-  m_pm.RunOnUiThread([this] {
+  const bool read = m_pm.RunOnUiThread([this] {
     if (CControlUI* edit = m_pm.FindControl(L"edit.install.path")) m_sInstallDir = edit->GetText();
   });
+  if (!read) return;  // the window is gone
 
   const InstallMode mode = g_installMode;
   const EditionNames& names = NamesFor(mode);

@@ -45,7 +45,7 @@ std::wstring DefaultInstallFolder() {
 
 // An installation started meanwhile has disabled the button for good; it stays so.
 void SetCloseButtonEnabled(CInstallFrameWnd* window, bool enabled) {
-  window->m_pm.RunOnUiThread([window, enabled] {
+  (void)window->m_pm.RunOnUiThread([window, enabled] {
     if (enabled && window->IsInstallStarted()) return;
     if (CControlUI* close = window->m_pm.FindControl(L"closebtn")) close->SetEnabled(enabled);
   });

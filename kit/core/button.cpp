@@ -107,8 +107,10 @@ bool CButtonUI::DoEvent(TEventUI& event) {
       captured_ = pushed_ = false;
       Invalidate();
       if (!pos_.Contains(event.pt)) return true;
+      const CWeakRef<CControlUI> self(this);
       Activate();
-      if (enabled_ && visible_) Notify(L"buttonup");
+      // The click's listener may have removed this button or ended its window.
+      if (self && enabled_ && visible_) Notify(L"buttonup");
       return true;
     }
     case UiEventKind::CaptureLost:
@@ -143,7 +145,7 @@ void CButtonUI::PaintStatusImage(CCanvas& canvas) {
     if (!pushedImage_.IsEmpty()) image = &pushedImage_;
   } else if (hot_) {
     if (!hotImage_.IsEmpty()) image = &hotImage_;
-  } else if (focused_) {
+  } else if (focused_ && manager_ && manager_->AreFocusCuesShown()) {
     if (!focusedImage_.IsEmpty()) image = &focusedImage_;
   }
   DrawImage(canvas, *image);
@@ -163,13 +165,18 @@ void COptionUI::Selected(bool select, bool applyGroup, bool notify) {
   selected_ = select;
   if (select && applyGroup && !group_.empty() && manager_) {
     if (const auto* members = manager_->GetOptionGroup(group_)) {
-      const std::vector<CControlUI*> others = *members;  // the list may change while we notify
-      for (CControlUI* other : others) {
-        if (other != this) static_cast<COptionUI*>(other)->Selected(false, false, notify);
+      // Each "selectchanged" listener may change the group, remove its members or this option.
+      const CWeakRef<CControlUI> self(this);
+      const std::vector<CWeakRef<CControlUI>> others(members->begin(), members->end());
+      for (const auto& ref : others) {
+        CControlUI* other = ref.Get();
+        if (other && other != this) static_cast<COptionUI*>(other)->Selected(false, false, notify);
+        if (!self) return;
       }
     }
   }
   Invalidate();
+  if (manager_) manager_->RaiseAccessibleEvent(AccEvent::StateChange, this);
   if (notify) Notify(L"selectchanged");
 }
 
@@ -180,7 +187,7 @@ void COptionUI::SetSelectedImage(const std::wstring& desc) {
 
 void COptionUI::Activate() {
   if (!enabled_ || !visible_) return;
-  Notify(L"click");
+  if (!Notify(L"click")) return;
   // The listener may have disabled or hidden the option; the flip still belongs to this press.
   if (group_.empty()) {
     Selected(!selected_, true, true);
@@ -208,8 +215,9 @@ bool COptionUI::DoEvent(TEventUI& event) {
     case UiEventKind::DoubleClick:
       // An option acts on the press, with either button, and never shows a pushed state.
       if (!enabled_) return true;
-      if (event.button == MouseButton::Left) {
-        Notify(event.kind == UiEventKind::DoubleClick ? L"dbclick" : L"buttondown");
+      if (event.button == MouseButton::Left &&
+          !Notify(event.kind == UiEventKind::DoubleClick ? L"dbclick" : L"buttondown")) {
+        return true;
       }
       Activate();
       return true;

@@ -31,6 +31,7 @@ void CControlUI::SetText(const std::wstring& text) {
   if (text_ == text) return;
   text_ = text;
   Invalidate();
+  if (manager_) manager_->RaiseAccessibleEvent(AccEvent::NameChange, this);
 }
 
 void CControlUI::SetToolTip(const std::wstring& tip) {
@@ -57,6 +58,7 @@ void CControlUI::SetEnabled(bool enabled) {
   enabled_ = enabled;
   OnStateReset();
   Invalidate();
+  if (manager_) manager_->RaiseAccessibleEvent(AccEvent::StateChange, this);
 }
 
 void CControlUI::SetVisible(bool visible) {
@@ -64,8 +66,14 @@ void CControlUI::SetVisible(bool visible) {
   Invalidate();
   visible_ = visible;
   OnStateReset();
-  if (manager_ && !visible) manager_->ControlHidden(this);
+  if (manager_ && !visible) {
+    // The focus leaves with a "killfocus" whose listener may remove this control.
+    const CWeakRef<CControlUI> self(this);
+    manager_->ControlHidden(this);
+    if (!self) return;
+  }
   NeedParentUpdate();
+  if (manager_) manager_->RaiseAccessibleEvent(visible ? AccEvent::Show : AccEvent::Hide, this);
 }
 
 void CControlUI::SetFocus() {
@@ -99,6 +107,7 @@ UiSize CControlUI::EstimateSize(UiSize) { return fixed_; }
 
 void CControlUI::SetBkColor(uint32_t argb) {
   bkColor_ = argb;
+  OnLookChanged();
   Invalidate();
 }
 
@@ -262,8 +271,11 @@ const FontSpec& CControlUI::FontAt(int index) const {
   return manager_ ? manager_->GetFont(index) : fallback;
 }
 
-void CControlUI::Notify(const std::wstring& type, uintptr_t wParam, intptr_t lParam) {
-  if (manager_) manager_->SendNotify(this, type, wParam, lParam);
+bool CControlUI::Notify(const std::wstring& type, uintptr_t wParam, intptr_t lParam) {
+  if (!manager_) return true;
+  const CWeakRef<CControlUI> self(this);
+  manager_->SendNotify(this, type, wParam, lParam);
+  return self.Get() != nullptr;
 }
 
 CControlUI* CControlUI::FindControlAt(UiPoint pt) {

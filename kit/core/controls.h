@@ -73,6 +73,7 @@ class CButtonUI : public CLabelUI {
   uint32_t GetPushedTextColor() const { return pushedTextColor_; }
   bool IsHot() const { return hot_; }
   bool IsPushed() const { return pushed_; }
+  bool HasFocusedImage() const { return !focusedImage_.IsEmpty(); }
 
   // What a click, Space or Enter does: the button raises "click".
   virtual void Activate();
@@ -137,6 +138,8 @@ class CTextUI : public CLabelUI {
   bool DoEvent(TEventUI& event) override;
   CursorKind GetCursor(UiPoint pt) const override;
   int GetHoverLink() const { return hoverLink_; }
+  // Where the clickable link with this index is drawn (one rectangle per line it covers).
+  std::vector<UiRect> GetLinkRects(int link) const;
 
  protected:
   void PaintText(CCanvas& canvas) override;
@@ -160,6 +163,8 @@ class CEditUI : public CLabelUI {
   CEditUI();
   std::wstring GetClass() const override { return L"EditUI"; }
 
+  // Both reach the editing field at once while it is shown.
+  void SetText(const std::wstring& text) override;
   int GetMaxChar() const { return maxChar_; }
   void SetMaxChar(int maxChar);
   bool IsHot() const { return hot_; }
@@ -176,8 +181,11 @@ class CEditUI : public CLabelUI {
  protected:
   int ExtraHeight() const override { return 6; }
   void OnStateReset() override;
+  void OnLookChanged() override { UpdateEditField(); }
 
  private:
+  void UpdateEditField();
+
   int maxChar_ = 255;
   bool hot_ = false;
 };

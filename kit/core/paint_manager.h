@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "kit/core/accessible.h"
 #include "kit/core/bitmap.h"
 #include "kit/core/control.h"
 #include "kit/core/text.h"
@@ -56,7 +58,9 @@ class CPaintManagerCore {
   uint32_t GetDefaultSelectedBkColor() const { return selectedBkColor_; }
 
   // The image cache: an image is decoded at its first successful load and kept while the
-  // window lives. A failed load is not remembered, so the next paint looks again.
+  // window lives. A failed load is not remembered, so the next paint looks again. Safe to call
+  // from several threads: decoding runs outside the cache's lock, and the first image stored
+  // under a name is the one every caller gets.
   const Bitmap* GetImage(const std::wstring& file);
 
   // --- tree ---
@@ -91,14 +95,40 @@ class CPaintManagerCore {
   void OnMouseUp(UiPoint pt, MouseButton button);
   void OnDoubleClick(UiPoint pt, MouseButton button);
   void OnMouseWheel(UiPoint pt, int delta);
-  bool OnKeyDown(int virtualKey, bool ctrl);
+  // Tab and Shift+Tab move the focus, arrows move within a radio group; other keys go to the
+  // focused control (focus_nav.cpp).
+  bool OnKeyDown(int virtualKey, bool ctrl, bool shift = false);
+  // The last input came from the pointer (a press) or not (a key, an assistive action): a page
+  // switch moves the focus into the new page only after non-pointer input.
+  void NoteInput(bool pointer);
   void OnChar(wchar_t ch);
   void OnTimer(int id);
   void OnWindowFocusLost();
   CursorKind GetCursor(UiPoint pt) const;
   std::wstring GetTooltip(UiPoint pt, UiRect* toolRect) const;
   ITextRenderer& TextRenderer() { return *renderer_; }
+  // Watched by CWeakRef: a listener may destroy the window (and this manager) while it runs.
+  const CLifeToken& LifeToken() const { return life_; }
   void SetTextRenderer(ITextRenderer* r);  // not owned; null restores the stand-in
+
+  // --- keyboard focus and accessibility (focus_nav.cpp, accessible.cpp) ---
+  // The focus cue is drawn once the keyboard has been used in this window (or was the last
+  // input of the process when the tree was attached).
+  bool AreFocusCuesShown() const { return cuesShown_; }
+  // The focused link of a focused `Text`, or -1.
+  int GetFocusLink() const { return focusLink_; }
+  // Moves the focus to a stop (a link of a Text, or a control); "killfocus"/"setfocus" as usual.
+  void SetFocusStop(CControlUI* control, int link);
+  // A TabLayout showed a new page: unless the mouse was the last input, the page's first stop
+  // takes the focus.
+  void OnPageSelected(CControlUI* page);
+  void SetAccessibleName(const std::wstring& controlName, const std::wstring& name);
+  void SetAccessibleRole(const std::wstring& controlName, AccRole role);
+  const AccHints& GetAccessibleHints() const { return accHints_; }
+  CAccessibleIds& AccessibleIds() { return accIds_; }
+  // Tells the host about a change of a control of the attached tree that is on screen.
+  void RaiseAccessibleEvent(AccEvent event, CControlUI* control, int link = -1);
+  bool IsInAttachedTree(const CControlUI* control) const { return IsInTree(control); }
 
   // --- host hooks (no-ops here) ---
   virtual void Invalidate(const UiRect& r);
@@ -107,7 +137,12 @@ class CPaintManagerCore {
   virtual void KillTimer(int id);
   virtual void ShowEditField(CEditUI* edit);  // place the real editing field over the edit
   virtual void HideEditField();
+  virtual void UpdateEditField(CEditUI* edit);  // the shown field follows the edit's text and look
   virtual void SetClipboardText(const std::wstring& text);
+  // An accessibility event for the item with this id (AccessibleIds).
+  virtual void OnAccessibleEvent(AccEvent event, long id);
+  // The window's title, which names the accessible tree's root.
+  virtual std::wstring GetWindowTitle() const;
 
   // --- services for the controls ---
   // Timers of controls; the control receives UiEventKind::Timer with its own id.
@@ -133,11 +168,20 @@ class CPaintManagerCore {
   void UpdateHover(UiPoint pt);
   void RegisterNames(CControlUI* control);
   bool IsInTree(const CControlUI* control) const;
+  // focus_nav.cpp
+  bool OnNavigationKey(int virtualKey, bool ctrl, bool shift);
+  bool MoveInRadioGroup(bool forward);
+  void FocusFirstStop();  // the first stop outside the caption band, at "windowinit"
+  void FocusMoved();  // the focus changed: the cue follows, the host hears of it
+  void InvalidateFocusCue();
+  void PaintFocusCue(CCanvas& canvas, const UiRect& area);
+  void OnTreeAttached();
 
   std::vector<FontSpec> fonts_;
   FontSpec defaultFont_;
   std::map<std::wstring, std::wstring> defaultAttributes_;
   std::map<std::wstring, std::wstring> strings_;
+  std::mutex imagesLock_;
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
 
   UiSize initSize_, roundCorner_, minInfo_, maxInfo_;
@@ -155,7 +199,17 @@ class CPaintManagerCore {
   CControlUI* focus_ = nullptr;
   CControlUI* hover_ = nullptr;
   CControlUI* capture_ = nullptr;
+  // The control that took the last press, which the second press of a double click completes.
+  CWeakRef<CControlUI> firstPress_;
+  MouseButton firstPressButton_ = MouseButton::Left;
+  bool droppedRelease_ = false;  // the release of a double click that did nothing is dropped too
+  MouseButton droppedButton_ = MouseButton::Left;
   UiPoint lastMouse_;
+  int focusLink_ = -1, nextFocusLink_ = -1;
+  bool cuesShown_ = false, lastInputMouse_ = false;
+  std::vector<UiRect> paintedCue_;  // where the cue was drawn last
+  AccHints accHints_;
+  CAccessibleIds accIds_;
 
   struct TimerEntry {
     CControlUI* control;
@@ -171,6 +225,7 @@ class CPaintManagerCore {
 
   CStandInTextRenderer standIn_;
   ITextRenderer* renderer_ = &standIn_;
+  CLifeToken life_;
 };
 
 }  // namespace DuiLib

@@ -186,6 +186,7 @@ void CPaintManagerCore::SetFocus(CControlUI* control) {
     control->focused_ = true;
     Dispatch(control, TEventUI(UiEventKind::SetFocus));
     SendNotify(control, L"setfocus");
+    if (!self) return;
   }
   FocusMoved();
 }

@@ -1,13 +1,13 @@
 #include "app/path_rules.h"
 
+#include "base/ascii.h"
+
 namespace {
 
 std::wstring WithoutTrailingBackslashes(const std::wstring& path) {
   size_t end = path.find_last_not_of(L'\\');
   return end == std::wstring::npos ? std::wstring() : path.substr(0, end + 1);
 }
-
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
 
 }  // namespace
 
@@ -18,11 +18,7 @@ void CollapseDoubledBackslashes(std::wstring& path) {
 }
 
 bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
-  std::wstring x = WithoutTrailingBackslashes(a), y = WithoutTrailingBackslashes(b);
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i)
-    if (AsciiLower(x[i]) != AsciiLower(y[i])) return false;
-  return true;
+  return EqualIgnoringAsciiCase<wchar_t>(WithoutTrailingBackslashes(a), WithoutTrailingBackslashes(b));
 }
 
 std::wstring QuoteIfBlank(const std::wstring& path) {

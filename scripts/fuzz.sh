@@ -20,8 +20,8 @@ declare -A SOURCES=(
   [attribute_list]="kit/core/values.cpp kit/core/xml.cpp"
   [image_desc]="kit/core/image_desc.cpp kit/core/values.cpp kit/core/xml.cpp"
   [html_text]="kit/core/html_text.cpp kit/core/values.cpp kit/core/xml.cpp"
-  [layout]="kit/core/*.cpp"
-  [html_layout]="kit/core/*.cpp"
+  [layout]="kit/core/*.cpp base/*.cpp"
+  [html_layout]="kit/core/*.cpp base/*.cpp"
 )
 declare -A LIBS=([layout]="-lminizip -lz" [html_layout]="-lminizip -lz")
 declare -A DICTS=([xml]=xml.dict [attribute_list]=text.dict [image_desc]=text.dict [html_text]=text.dict

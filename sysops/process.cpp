@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/ascii.h"
 #include "sysops/raii.h"
 
 namespace {
@@ -12,16 +13,6 @@ namespace {
 constexpr DWORD kTaskkillTimeoutMs = 2000;
 // How long a stopped process may take to end and let go of its files.
 constexpr DWORD kEndTimeoutMs = 3000;
-
-wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-bool EqualIgnoringAsciiCase(const wchar_t* a, const std::wstring& b) {
-  size_t i = 0;
-  for (; a[i] != L'\0' && i < b.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return a[i] == L'\0' && i == b.size();
-}
 
 // The taskkill of the system folder. Named in full so that Windows does not look in the
 // installer's own folder first, where a planted taskkill.exe would run with its rights.
@@ -40,7 +31,7 @@ std::vector<DWORD> FindProcesses(const std::wstring& imageName) {
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
-    if (EqualIgnoringAsciiCase(entry.szExeFile, imageName)) ids.push_back(entry.th32ProcessID);
+    if (EqualIgnoringAsciiCase<wchar_t>(entry.szExeFile, imageName)) ids.push_back(entry.th32ProcessID);
   }
   return ids;
 }

@@ -4,6 +4,8 @@
 #include <minizip/unzip.h>
 #include <zlib.h>
 
+#include "base/zip_memory.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -22,58 +24,6 @@ constexpr uLong kStreamBlock = 1024 * 1024;
 constexpr uint64_t kBufferBudget = 8 * 1024 * 1024;
 constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT"
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
-
-// ---- The in-memory file layer minizip reads through ----
-
-struct MemorySource {
-  const unsigned char* data;
-  uLong size;
-};
-
-struct MemoryStream {
-  const MemorySource* source;
-  uLong position;
-};
-
-voidpf ZCALLBACK MemoryOpen(voidpf opaque, const char*, int mode) {
-  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-  return new MemoryStream{static_cast<const MemorySource*>(opaque), 0};
-}
-
-uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buf, uLong size) {
-  auto* s = static_cast<MemoryStream*>(stream);
-  const uLong n = std::min(size, s->source->size - s->position);
-  std::copy_n(s->source->data + s->position, n, static_cast<unsigned char*>(buf));
-  s->position += n;
-  return n;
-}
-
-uLong ZCALLBACK MemoryWrite(voidpf, voidpf, const void*, uLong) { return 0; }
-
-long ZCALLBACK MemoryTell(voidpf, voidpf stream) {
-  return static_cast<long>(static_cast<MemoryStream*>(stream)->position);
-}
-
-long ZCALLBACK MemorySeek(voidpf, voidpf stream, uLong offset, int origin) {
-  auto* s = static_cast<MemoryStream*>(stream);
-  uLong base = 0;
-  switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = s->position; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = s->source->size; break;
-    default: return -1;
-  }
-  if (offset > s->source->size - base) return -1;
-  s->position = base + offset;
-  return 0;
-}
-
-int ZCALLBACK MemoryClose(voidpf, voidpf stream) {
-  delete static_cast<MemoryStream*>(stream);
-  return 0;
-}
-
-int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
 
 // ---- Names and paths ----
 
@@ -296,7 +246,7 @@ class BudgetShare {
 };
 
 struct ZipArchive {
-  MemorySource source{};
+  ZipMemory source{};
   mutable BufferBudget budget;
   std::vector<EntryData> entries;  // by index, in central-directory order
   std::wstring baseFolder;
@@ -630,17 +580,10 @@ bool IsSafeEntryName(const std::wstring& name) {
 ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size) {
   if (!data || size == 0) return nullptr;
   auto archive = std::make_unique<ZipArchive>();
-  archive->source = {static_cast<const unsigned char*>(data), size};
+  archive->source = {static_cast<const uint8_t*>(data), size};
 
   zlib_filefunc_def io{};
-  io.zopen_file = MemoryOpen;
-  io.zread_file = MemoryRead;
-  io.zwrite_file = MemoryWrite;
-  io.ztell_file = MemoryTell;
-  io.zseek_file = MemorySeek;
-  io.zclose_file = MemoryClose;
-  io.zerror_file = MemoryError;
-  io.opaque = &archive->source;
+  SetZipMemoryFunctions(&io, &archive->source);
   // minizip reads the directory; the entries' data are read where they lie.
   unzFile file = unzOpen2("payload", &io);
   if (!file) return nullptr;

@@ -123,7 +123,7 @@ def main():
 
     subprocess.run([str(ROOT / "scripts" / "setup.sh"), "bench"], check=True)
     if args.large:
-        setup = BUILD / "app" / "quor-rds-setup-large.exe"
+        setup = BUILD / "tests" / "e2e" / "quor-rds-setup-large.exe"
         payload = BUILD / "payload" / "quor-payload-large.zip"
     else:
         setup = ROOT / "dist" / "quor-rds-setup.exe"

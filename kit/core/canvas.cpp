@@ -241,7 +241,7 @@ void CCanvas::DrawRoundFrame(const UiRect& r, int width, int ellipseW, int ellip
 
 void CCanvas::BlendMask(const uint8_t* coverage, int w, int h, int stride, int x, int y, uint32_t argb) {
   if (!coverage || w <= 0 || h <= 0) return;
-  FillCoverage({x, y, x + w, y + h}, argb, [&](int px, int py) {
+  FillCoverage({x, y, SatAdd(x, w), SatAdd(y, h)}, argb, [&](int px, int py) {
     return static_cast<unsigned>(coverage[static_cast<ptrdiff_t>(py - y) * stride + (px - x)]);
   });
 }

@@ -26,7 +26,7 @@ UiRect DpiScale::Rect(const UiRect& r) const {
 
 int DpiScale::Length(int v) const {
   if (v == 0) return 0;
-  const int scaled = Edge(v < 0 ? -v : v);
+  const int scaled = Edge(v < 0 ? SatSub(0, v) : v);
   const int length = scaled < 1 ? 1 : scaled;
   return v < 0 ? -length : length;
 }

@@ -198,9 +198,9 @@ void CStandInTextRenderer::DrawRun(CCanvas& canvas, const FontSpec& font, const 
     int w = advance - 2, h = height - 2;
     if (HasInk(cp) && w > 0 && h > 0) {
       box.assign(static_cast<size_t>(w) * h, 255);
-      canvas.BlendMask(box.data(), w, h, w, x + 1, top + 1, argb);
+      canvas.BlendMask(box.data(), w, h, w, SatAdd(x, 1), SatAdd(top, 1), argb);
     }
-    x += advance;
+    x = SatAdd(x, advance);
   }
 }
 
@@ -579,14 +579,14 @@ HtmlLayout LayoutHtmlText(ITextRenderer& r, const std::vector<HtmlRun>& runs, co
   int top = AlignedY(rect, layout.size.cy, style);
   for (const HtmlLine& line : lines) {
     int left = AlignedX(rect, line.width, style), height = line.Height();
-    int baseline = top + (line.forcedHeight > 0 ? height - line.descent : line.ascent);
+    int baseline = SatAdd(top, line.forcedHeight > 0 ? SatSub(height, line.descent) : line.ascent);
     size_t lineFirstRect = layout.linkRects.size();
     for (const Atom& a : line.atoms) {
-      int x = left + a.x;
-      RecordLink(layout, a, {x, top, x + a.width, top + height}, rect, lineFirstRect);
+      int x = SatAdd(left, a.x);
+      RecordLink(layout, a, {x, top, SatAdd(x, a.width), SatAdd(top, height)}, rect, lineFirstRect);
       if (drawInto) DrawAtom(*drawInto, r, a, s, x, top, height, baseline);
     }
-    top += height + line.spaceAfter;
+    top = SatAdd(top, SatAdd(height, line.spaceAfter));
   }
   if (drawInto) drawInto->PopClip();
   return layout;

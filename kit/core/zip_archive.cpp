@@ -5,70 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
+
 namespace DuiLib {
-
-namespace {
-
-// minizip's I/O interface over CZipArchive::Memory. Each open stream is a cursor of its own.
-// minizip takes a short read for success (its UNZ_EOF equals UNZ_OK) unless the error callback
-// says otherwise, so a read past the end is remembered as an error until the next seek: a
-// truncated archive then fails instead of reading zeros.
-struct Cursor {
-  const CZipArchive::Memory* memory;
-  size_t position;
-  bool shortRead;
-};
-
-voidpf ZCALLBACK OpenMemory(voidpf opaque, const char*, int mode) {
-  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-  return new Cursor{static_cast<const CZipArchive::Memory*>(opaque), 0, false};
-}
-
-uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
-  Cursor* c = static_cast<Cursor*>(stream);
-  const size_t count = std::min<size_t>(size, c->memory->size - c->position);
-  std::memcpy(buffer, c->memory->data + c->position, count);
-  c->position += count;
-  if (count < size) c->shortRead = true;
-  return static_cast<uLong>(count);
-}
-
-uLong ZCALLBACK WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
-
-long ZCALLBACK TellMemory(voidpf, voidpf stream) {
-  return static_cast<long>(static_cast<Cursor*>(stream)->position);
-}
-
-long ZCALLBACK SeekMemory(voidpf, voidpf stream, uLong offset, int origin) {
-  Cursor* c = static_cast<Cursor*>(stream);
-  size_t base = 0;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = c->position;
-  else if (origin == ZLIB_FILEFUNC_SEEK_END) base = c->memory->size;
-  else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
-  if (offset > c->memory->size - base) return -1;  // never past the end of the memory
-  c->position = base + offset;
-  c->shortRead = false;
-  return 0;
-}
-
-int ZCALLBACK CloseMemory(voidpf, voidpf stream) {
-  delete static_cast<Cursor*>(stream);
-  return 0;
-}
-
-int ZCALLBACK ErrorMemory(voidpf, voidpf stream) { return static_cast<Cursor*>(stream)->shortRead; }
-
-bool EqualIgnoringAsciiCase(const char* a, const std::string& b) {
-  for (size_t i = 0; i < b.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 CZipArchive::~CZipArchive() { Close(); }
 
@@ -76,8 +15,8 @@ bool CZipArchive::Open(const void* data, size_t size) {
   Close();
   if (!data || size == 0) return false;
   memory_ = {static_cast<const uint8_t*>(data), size};
-  zlib_filefunc_def io = {OpenMemory, ReadMemory,  WriteMemory, TellMemory,
-                          SeekMemory, CloseMemory, ErrorMemory, &memory_};
+  zlib_filefunc_def io{};
+  SetZipMemoryFunctions(&io, &memory_);
   handle_ = unzOpen2("membuffer", &io);
   return handle_ != nullptr;
 }
@@ -105,7 +44,8 @@ bool CZipArchive::FindEntry(const std::string& name) {
                               nullptr, 0, nullptr, 0) != UNZ_OK) {
       return false;
     }
-    if (info.size_filename == name.size() && EqualIgnoringAsciiCase(entryName.data(), name)) {
+    if (info.size_filename == name.size() &&
+        EqualIgnoringAsciiCase<char>(std::string_view(entryName.data(), name.size()), name)) {
       return true;
     }
   }

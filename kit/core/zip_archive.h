@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/zip_memory.h"
+
 namespace DuiLib {
 
 class CZipArchive {
@@ -26,17 +28,11 @@ class CZipArchive {
   // maxSize, or when it cannot be unpacked completely with a correct checksum.
   bool Extract(const std::string& name, std::vector<uint8_t>& out, size_t maxSize = SIZE_MAX);
 
-  // The memory the archive is read from; the I/O callbacks keep a cursor into it.
-  struct Memory {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-  };
-
  private:
   bool FindEntry(const std::string& name);
   bool UnpackCurrent(std::vector<uint8_t>& out, size_t maxSize);
 
-  Memory memory_;
+  ZipMemory memory_;  // what the archive is read from
   void* handle_ = nullptr;  // unzFile
 };
 

@@ -134,9 +134,10 @@ def version_info(pe):
     return found
 
 
-@unittest.skipUnless(EXE and os.path.exists(EXE), "needs the built installer")
+@unittest.skipUnless(EXE, "QUOR_SETUP_EXE names no installer: run through ctest")
 class Installer(unittest.TestCase):
     def setUp(self):
+        self.assertTrue(os.path.isfile(EXE), "the installer is missing: %s" % EXE)
         self.pe = Pe(EXE)
 
     def test_is_a_32_bit_gui_program(self):

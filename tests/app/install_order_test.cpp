@@ -53,16 +53,25 @@ bool PumpUntilQuit(DWORD timeoutMs) {
   return false;
 }
 
-void Pump(DWORD ms) {
-  const DWORD start = GetTickCount();
+// Handles the messages already queued, without waiting for more.
+void PumpQueued() {
   MSG msg;
-  while (GetTickCount() - start < ms) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
   }
+}
+
+// Pumps the thread's messages until `done` holds or the time-out; whether it held.
+template <typename Condition>
+bool PumpUntil(Condition done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    PumpQueued();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  return true;
 }
 
 void Click(CInstallFrameWnd* frame, const wchar_t* name) {
@@ -89,7 +98,7 @@ class InstallOrder : public ::testing::Test {
   }
   void TearDown() override {
     if (frame_ && frame_->GetHWND()) DestroyWindow(frame_->GetHWND());
-    Pump(100);
+    PumpQueued();
   }
 
   void Report(const std::wstring& folder, PrepareOutcome outcome = PrepareOutcome::kExtracted) {
@@ -112,8 +121,9 @@ TEST_F(InstallOrder, AnInstallationStartedBeforeTheReportWaitsForIt) {
   ASSERT_TRUE(ExtractPayload(folder_, GetModuleHandleW(nullptr)));
   Click(frame_, L"btn.gotoins");
   Click(frame_, L"btn.gotoins");  // a second start does nothing
-  Pump(700);
-  EXPECT_EQ(CurrentPage(), 3) << "the installing page shows at once";
+  EXPECT_TRUE(PumpUntil([&] { return CurrentPage() == 3; }, 10000)) << "the installing page shows at once";
+  // An installation that did not wait would find no report and fail with the popup: then no
+  // WM_QUIT comes below.
   EXPECT_EQ(ReadAppPath(), L"") << "nothing is installed before the report";
 
   Report(folder_);
@@ -123,8 +133,9 @@ TEST_F(InstallOrder, AnInstallationStartedBeforeTheReportWaitsForIt) {
   std::ifstream marker((folder_ + L"\\version.txt").c_str());
   std::string text((std::istreambuf_iterator<char>(marker)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "411");
-  Pump(2000);  // the launched stand-in logs its start
-  EXPECT_EQ(CountLines(folder_ + L"\\quor_server.exe.log"), 1) << "one installation, one launch";
+  const std::wstring log = folder_ + L"\\quor_server.exe.log";
+  EXPECT_TRUE(PumpUntil([&] { return CountLines(log) > 0; }, 30000)) << "the launched stand-in logs its start";
+  EXPECT_EQ(CountLines(log), 1) << "one installation, one launch";
   system("taskkill /f /im quor_server.exe >nul 2>&1");
 }
 
@@ -132,10 +143,7 @@ TEST_F(InstallOrder, AnEmptyInstallationFolderIsRefusedWithThePopup) {
   Report(L"");
   Click(frame_, L"btn.gotoins");
   HWND popup = nullptr;
-  for (int i = 0; i < 200 && !popup; ++i) {
-    Pump(50);
-    popup = FindWindowW(L"VELDGUIFoundation", nullptr);
-  }
+  PumpUntil([&] { return (popup = FindWindowW(L"VELDGUIFoundation", nullptr)) != nullptr; }, 10000);
   ASSERT_NE(popup, nullptr) << "the failure popup";
   PostMessageW(popup, WM_CLOSE, 1, 0);
   ASSERT_TRUE(PumpUntilQuit(30000));

@@ -23,6 +23,15 @@ class TimeoutError_(AssertionError):
     pass
 
 
+def required_file(variable):
+    """The file the environment variable names (ctest sets them); a failure when it is unset or
+    the file is missing, so that a test never passes without what it needs."""
+    path = os.environ.get(variable)
+    if not path or not os.path.isfile(path):
+        raise AssertionError("%s names no file (%r): run the test through ctest after a build" % (variable, path))
+    return path
+
+
 def wait_for(condition, timeout=30.0, interval=0.1, what="condition"):
     """Polls `condition` until it returns a true value, which is returned."""
     deadline = time.monotonic() + timeout
@@ -155,26 +164,24 @@ class Window:
 
     def click(self, x, y, button=1):
         """A real press and release at client coordinates."""
-        self._xdo("mousemove", "--window", self.id, x, y)
-        time.sleep(0.05)
-        self._xdo("click", button)
+        left, top, _, _ = self.geometry()
+        click_screen(self.display, left + x, top + y, button)
 
     def move_mouse(self, x, y):
         self._xdo("mousemove", "--window", self.id, x, y)
 
-    def drag(self, x, y, dx, dy):
+    def drag(self, x, y, dx, dy, until=None):
         """Press at client x, y, move by dx, dy in steps and release. Screen coordinates are used
-        for the moves, since the window itself may move under the pointer."""
+        for the moves, since the window itself may move under the pointer. `until`, when given,
+        is waited for before the release: what the drag must have done by then."""
         left, top, _, _ = self.geometry()
         sx, sy = left + x, top + y
-        self._xdo("mousemove", sx, sy)
-        time.sleep(0.2)
+        move_pointer(self.display, sx, sy)
         self._xdo("mousedown", 1)
-        time.sleep(0.3)
         for i in range(1, 11):
-            self._xdo("mousemove", sx + dx * i // 10, sy + dy * i // 10)
-            time.sleep(0.05)
-        time.sleep(0.3)
+            move_pointer(self.display, sx + dx * i // 10, sy + dy * i // 10)
+        if until:
+            wait_for(until, 10, what="the drag's effect")
         self._xdo("mouseup", 1)
 
     def wheel(self, x, y, down=True, times=1):
@@ -329,11 +336,24 @@ def run_exactly(prefix, command_line, display=None, locale="zh", timeout=120):
                       extra_env={"QUOR_COMMAND_LINE": command_line}).returncode
 
 
+def pointer_at(display):
+    """The pointer's screen position, as the X server has it."""
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True,
+                         env=dict(os.environ, DISPLAY=display.name)).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values.get("X", -1)), int(values.get("Y", -1))
+
+
+def move_pointer(display, x, y):
+    """Moves the pointer to screen x, y and waits until the server has it there, so that a press
+    that follows lands on that spot."""
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=dict(os.environ, DISPLAY=display.name))
+    wait_for(lambda: pointer_at(display) == (x, y), 5, interval=0.01, what="the pointer at %d,%d" % (x, y))
+
+
 def click_screen(display, x, y, button=1):
-    env = dict(os.environ, DISPLAY=display.name)
-    subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=env)
-    time.sleep(0.05)
-    subprocess.run(["xdotool", "click", str(button)], env=env)
+    move_pointer(display, x, y)
+    subprocess.run(["xdotool", "click", str(button)], env=dict(os.environ, DISPLAY=display.name))
 
 
 def key_screen(display, *keys):

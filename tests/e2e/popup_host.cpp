@@ -20,11 +20,20 @@ struct Outcome {
   bool ownerEnabled = false;
 };
 
+// The popup counts as open once the window has recorded it; given up after `timeoutMs`.
+bool WaitUntilPopupOpen(const CInstallFrameWnd* frame, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!frame->m_pPopup) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
 unsigned __stdcall SecondCall(void* param) {
   auto* outcome = static_cast<Outcome*>(param);
-  // The popup counts as open once the window has recorded it.
-  while (!outcome->frame->m_pPopup) Sleep(20);
-  outcome->second = outcome->frame->ShowFailurePopup();
+  // Without an open popup there is no second call to make: "second" stays unset (99).
+  if (WaitUntilPopupOpen(outcome->frame, 30000)) outcome->second = outcome->frame->ShowFailurePopup();
   return 0;
 }
 

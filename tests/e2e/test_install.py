@@ -203,11 +203,11 @@ class SilentInstallation(InstallerTestCase):
         self.assertEqual(self.wait_exit(), 0)
         self.assert_done(r"C:\Deploy\QUOR-RDS")
 
-    @unittest.skipUnless(os.environ.get("QUOR_SETUP_CORRUPT_EXE"), "needs the corrupt-payload build")
     def test_silent_update_whose_files_cannot_be_put_in_place_ends_with_1(self):
         # An existing installation is updated in place from a payload that cannot be read.
+        corrupt = harness.required_file("QUOR_SETUP_CORRUPT_EXE")
         self.prepare_existing_installation()
-        self.start("/S", exe=os.environ["QUOR_SETUP_CORRUPT_EXE"])
+        self.start("/S", exe=corrupt)
         self.assertEqual(self.wait_exit(), 1)
         self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"), "nothing registered")
 
@@ -223,10 +223,9 @@ class EarlyInstallation(InstallerTestCase):
     prepared. (That the procedure waits for the report is shown deterministically by
     tests/app/install_order_test.cpp; here the whole program must simply end up right.)"""
 
-    @unittest.skipUnless(os.environ.get("QUOR_SETUP_LARGE_EXE"), "needs the large-payload build")
     def test_installation_started_right_away_completes(self):
-        large = payload_entries(os.environ["QUOR_PAYLOAD_LARGE_ZIP"])
-        window = self.start_wizard(exe=os.environ["QUOR_SETUP_LARGE_EXE"])
+        large = payload_entries(harness.required_file("QUOR_PAYLOAD_LARGE_ZIP"))
+        window = self.start_wizard(exe=harness.required_file("QUOR_SETUP_LARGE_EXE"))
         window.click(*SERVER_OPTION)
         window.click(*INSTALL_BUTTON)
         self.assertEqual(self.wait_exit(300), 0)

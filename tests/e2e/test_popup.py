@@ -12,6 +12,7 @@ POPUP_HOST = os.environ.get("QUOR_POPUP_HOST_EXE")
 OK_BUTTON = (165, 120)     # "btnok" at 130,107-200,134
 CLOSE_BUTTON = (314, 16)   # "btnclose" at 305,7-324,26
 TITLE_BAND = (60, 16)
+TITLE_BAND_RIGHT = (200, 16)  # far enough from TITLE_BAND that a press there is no double-click
 
 
 class FailurePopup(InstallerTestCase):
@@ -60,6 +61,10 @@ class FailurePopup(InstallerTestCase):
         popup = self.open_popup()
         popup.click(*TITLE_BAND)
         popup.key("Escape")
+        # Input is handled in order: once a drag after the key has moved the popup, the key has
+        # been handled too.
+        x0, y0, _, _ = popup.geometry()
+        popup.drag(*TITLE_BAND_RIGHT, 20, 20, until=lambda: popup.geometry()[:2] != (x0, y0))
         self.assertIsNotNone(harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), "Escape must not close it")
         popup.key("alt+F4")
         result = self.outcome()
@@ -69,8 +74,7 @@ class FailurePopup(InstallerTestCase):
     def test_title_band_drags_the_popup(self):
         popup = self.open_popup()
         x0, y0, _, _ = popup.geometry()
-        popup.drag(*TITLE_BAND, 50, 30)
-        harness.wait_for(lambda: popup.geometry()[:2] == (x0 + 50, y0 + 30), 10, what="the move")
+        popup.drag(*TITLE_BAND, 50, 30, until=lambda: popup.geometry()[:2] == (x0 + 50, y0 + 30))
         popup.click(*OK_BUTTON)
         self.assertEqual(self.outcome()["result"], "1")
 

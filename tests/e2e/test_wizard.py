@@ -83,12 +83,15 @@ class WindowManagement(InstallerTestCase):
         window = self.start_wizard()
         self.wait_prepared()
         x0, y0, _, _ = window.geometry()
-        window.drag(400, 20, 120, 60)
-        harness.wait_for(lambda: window.geometry()[:2] == (x0 + 120, y0 + 60), 10, what="the move")
-        # A press on "closebtn" is not a drag; released elsewhere it is no click either.
+        window.drag(400, 20, 120, 60, until=lambda: window.geometry()[:2] == (x0 + 120, y0 + 60))
+        # A press on "closebtn" is not a drag; released elsewhere it is no click either. Input is
+        # handled in order: once a second caption drag has moved the window, the press on the
+        # button has been handled, and the window is where that drag alone puts it.
         x1, y1, _, _ = window.geometry()
         window.drag(*CLOSE_BUTTON, -80, 40)
-        self.assertEqual(window.geometry()[:2], (x1, y1))
+        window.drag(400, 20, 30, 30, until=lambda: window.geometry()[:2] != (x1, y1))
+        harness.wait_for(lambda: window.geometry()[:2] == (x1 + 30, y1 + 30), 10,
+                         what="the window moved by the caption drag only")
         self.assertTrue(self.installer.running())
 
     def test_round_region_is_set(self):
@@ -112,9 +115,8 @@ class AgreementPage(InstallerTestCase):
         window.wheel(*AGREEMENT_BOX, down=True, times=3)
         harness.wait_for(lambda: self.shot().crop(234, 58, 380, 240).rows != first, 10, what="wheel scrolling")
         after_wheel = self.shot().crop(234, 58, 380, 240).rows
-        window.drag(629, 80, 0, 120)  # the thumb, dragged down the track
-        harness.wait_for(lambda: self.shot().crop(234, 58, 380, 240).rows != after_wheel, 10,
-                         what="scroll-bar scrolling")
+        window.drag(629, 80, 0, 120,  # the thumb, dragged down the track
+                    until=lambda: self.shot().crop(234, 58, 380, 240).rows != after_wheel)
         window.click(*BACK_BUTTON)
         harness.wait_for(lambda: near(self.pixel(366, 332), DISABLED_GREY), 10, what="page 1 again")
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/skin/shipped_placements.h"
 #include "ui_test_support.h"
 
 namespace DuiLib {
@@ -235,50 +236,31 @@ TEST(Layout, VerticalLayoutShowsItsScrollBarOnlyWhenChildrenOverflow) {
 // ---- the shipped layouts -----------------------------------------------------------------
 
 std::string ReadSkinLayout(const std::string& name) {
-  std::string root = __FILE__;
-  root = root.substr(0, root.rfind("/tests/kit/"));
-  std::ifstream in(root + "/skin/layouts/" + name, std::ios::binary);
+  std::ifstream in(std::string(QUOR_SKIN_LAYOUTS_DIR) + "/" + name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-struct PlacedCase {
-  const char* name;
-  const char* rect;
-};
-
-void ExpectPlaced(const std::string& layout, UiSize client, const std::vector<PlacedCase>& cases) {
+template <size_t N>
+void ExpectPlaced(const std::string& layout, UiSize client, const shipped_layouts::Placement (&table)[N]) {
   const std::string xml = ReadSkinLayout(layout);
-  if (xml.empty()) GTEST_SKIP() << layout << " not present";
+  ASSERT_FALSE(xml.empty()) << QUOR_SKIN_LAYOUTS_DIR "/" << layout << " is missing";
   TestWindow w;
   ASSERT_NE(BuildInto(w, xml, client), nullptr);
-  for (const PlacedCase& c : cases) {
-    CControlUI* control = w.FindControl(Widen(c.name));
-    ASSERT_NE(control, nullptr) << c.name;
-    EXPECT_EQ(RectText(control->GetPos()), c.rect) << c.name;
+  for (const shipped_layouts::Placement& p : table) {
+    CControlUI* control = w.FindControl(p.name);
+    ASSERT_NE(control, nullptr) << p.name;
+    EXPECT_EQ(RectText(control->GetPos()), RectText(p.rect)) << p.name;
   }
 }
 
 TEST(ShippedLayouts, MainWindowGeometry) {
-  ExpectPlaced("install.xml", {670, 420},
-               {{"closebtn", "627,5,655,33"},
-                {"minbtn", "593,5,617,33"},
-                {"tab.main", "200,40,670,420"},
-                {"checkbox.install.server", "256,130,356,154"},
-                {"checkbox.install.client", "256,206,356,230"},
-                {"installbtn", "360,310,510,354"},
-                {"checkbox.accept", "329,362,345,384"},
-                {"button.user.agreement", "410,362,540,384"},
-                {"btn.install.detail", "220,400,312,415"}});
+  ExpectPlaced("install.xml", {670, 420}, shipped_layouts::kMainWindow);
 }
 
 TEST(ShippedLayouts, PopupGeometry) {
-  ExpectPlaced("PopUpMsgWnd.xml", {330, 150},
-               {{"Label.WndTitle", "7,3,107,32"},
-                {"btnclose", "305,7,324,26"},
-                {"container.ok", "0,107,330,150"},
-                {"btnok", "130,107,200,134"}});
+  ExpectPlaced("PopUpMsgWnd.xml", {330, 150}, shipped_layouts::kPopup);
 }
 
 // A layout may write any int as a size, padding, inset or image rectangle. Laying it out and

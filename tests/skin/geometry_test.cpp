@@ -10,14 +10,14 @@
 #include "kit/core/container.h"
 #include "kit/core/controls.h"
 #include "kit/core/resources.h"
-#include "tests/skin/placements.h"
+#include "tests/skin/shipped_placements.h"
 #include "tests/skin/skin_test_support.h"
 
 namespace {
 
 using namespace DuiLib;
 using skin_test::BuildWindow;
-using skin_test::Placement;
+using shipped_layouts::Placement;
 using skin_test::TestWindow;
 
 class Geometry : public ::testing::Test {
@@ -25,7 +25,8 @@ class Geometry : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(skin_test::InstallSkinArchive()) << QUOR_SKIN_ZIP_FILE; }
   void TearDown() override { CResourceManager::Reset(); }
 
-  static void ExpectPlacements(const TestWindow& window, const std::vector<Placement>& table) {
+  template <size_t N>
+  static void ExpectPlacements(const TestWindow& window, const Placement (&table)[N]) {
     for (const Placement& p : table) {
       const CControlUI* control = window.Find(p.name);
       ASSERT_NE(control, nullptr) << WideToUtf8(p.name);
@@ -38,13 +39,13 @@ class Geometry : public ::testing::Test {
 TEST_F(Geometry, MainWindowPlacesTheWizardControls) {
   auto window = BuildWindow(L"install.xml", true);
   ASSERT_NE(window, nullptr);
-  ExpectPlacements(*window, skin_test::MainWindowPlacements());
+  ExpectPlacements(*window, shipped_layouts::kMainWindow);
 }
 
 TEST_F(Geometry, PopupPlacesItsControls) {
   auto window = BuildWindow(L"PopUpMsgWnd.xml", false);
   ASSERT_NE(window, nullptr);
-  ExpectPlacements(*window, skin_test::PopupPlacements());
+  ExpectPlacements(*window, shipped_layouts::kPopup);
 }
 
 TEST_F(Geometry, ShownYesNoRowSharesTheSpaceBelowTheGapWithTheOkRow) {

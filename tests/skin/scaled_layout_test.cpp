@@ -12,14 +12,14 @@
 #include "kit/core/controls.h"
 #include "kit/core/resources.h"
 #include "kit/core/scaled_image.h"
-#include "tests/skin/placements.h"
+#include "tests/skin/shipped_placements.h"
 #include "tests/skin/skin_test_support.h"
 
 namespace {
 
 using namespace DuiLib;
 using skin_test::BuildWindow;
-using skin_test::Placement;
+using shipped_layouts::Placement;
 using skin_test::TestWindow;
 
 struct Scale {
@@ -38,7 +38,8 @@ class ScaledLayouts : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(skin_test::InstallSkinArchive()) << QUOR_SKIN_ZIP_FILE; }
   void TearDown() override { CResourceManager::Reset(); }
 
-  static void ExpectScaledPlacements(const TestWindow& window, const std::vector<Placement>& table) {
+  template <size_t N>
+  static void ExpectScaledPlacements(const TestWindow& window, const Placement (&table)[N]) {
     const DpiScale& scale = window.pm.GetDpiScale();
     for (const Placement& p : table) {
       SCOPED_TRACE(WideToUtf8(p.name));
@@ -67,7 +68,7 @@ TEST_F(ScaledLayouts, MainWindowControlsLandOnTheirScaledRectangles) {
     auto window = BuildWindow(L"install.xml", true, s.dpi);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->pm.GetClientSize(), s.main);
-    ExpectScaledPlacements(*window, skin_test::MainWindowPlacements());
+    ExpectScaledPlacements(*window, shipped_layouts::kMainWindow);
     for (const wchar_t* name : {L"checkbox.install.server", L"checkbox.install.client",
                                 L"installbtn", L"checkbox.accept", L"closebtn"}) {
       ExpectFoundAtScaledPlace(*window, name);
@@ -81,7 +82,7 @@ TEST_F(ScaledLayouts, PopupControlsLandOnTheirScaledRectangles) {
     auto window = BuildWindow(L"PopUpMsgWnd.xml", false, s.dpi);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->pm.GetClientSize(), s.popup);
-    ExpectScaledPlacements(*window, skin_test::PopupPlacements());
+    ExpectScaledPlacements(*window, shipped_layouts::kPopup);
     ExpectFoundAtScaledPlace(*window, L"btnok");
     ExpectFoundAtScaledPlace(*window, L"btnclose");
   }

@@ -285,7 +285,6 @@ class LinkTest : public ::testing::Test {
     const DWORD a = GetFileAttributesW((base_ + L"\\tree\\link").c_str());
     ASSERT_NE(a, INVALID_FILE_ATTRIBUTES);
     ASSERT_TRUE(a & FILE_ATTRIBUTE_REPARSE_POINT) << "Wine reports no reparse point for the link";
-    WriteFileBytes(base_ + L"\\tree\\file.txt", "file\n");  // an earlier delete may have taken it
   }
   void ExpectOutsideIntact() {
     EXPECT_EQ(ReadFileBytes(base_ + L"\\outside\\keep.txt"), "keep\n");
@@ -312,15 +311,19 @@ TEST(ApiMadeLink, DeleteLeavesTheLinkTarget) {
   EXPECT_EQ(ReadFileBytes(root + L"\\target\\keep.txt"), "keep");
 }
 
+// Wine 8 can remove a Unix symbolic link neither as a folder nor as a file: there the delete
+// fails, and must say so; where the link can go, it goes and the delete succeeds.
 TEST_F(LinkTest, DeleteNeverTouchesWhatALinkPointsTo) {
-  DeleteDirectoryTree(base_ + L"\\tree");
+  const bool deleted = DeleteDirectoryTree(base_ + L"\\tree");
   ExpectOutsideIntact();
   EXPECT_FALSE(Exists(base_ + L"\\tree\\file.txt"));
+  EXPECT_EQ(deleted, !Exists(base_ + L"\\tree")) << "the result tells whether the folder went";
 }
 
 TEST_F(LinkTest, DeleteOfALinkItselfLeavesItsTarget) {
-  DeleteDirectoryTree(base_ + L"\\toplink");
+  const bool deleted = DeleteDirectoryTree(base_ + L"\\toplink");
   ExpectOutsideIntact();
+  EXPECT_EQ(deleted, !Exists(base_ + L"\\toplink")) << "the result tells whether the link went";
 }
 
 TEST_F(LinkTest, CopyDoesNotDescendIntoALink) {

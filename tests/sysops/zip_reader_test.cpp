@@ -75,6 +75,8 @@ TEST(ZipReaderOpen, RefusesWhatIsNoArchive) {
   EXPECT_EQ(OpenArchiveFromMemory(nullptr, 0), nullptr);
   EXPECT_EQ(OpenArchiveFromMemory(garbage.data(), static_cast<uint32_t>(garbage.size())), nullptr);
   EXPECT_EQ(OpenArchiveFromMemory(good.data(), static_cast<uint32_t>(good.size() / 2)), nullptr);
+  // The directory end's last byte cut off: its comment length cannot be read.
+  EXPECT_EQ(OpenArchiveFromMemory(good.data(), static_cast<uint32_t>(good.size() - 1)), nullptr);
   // A central directory that promises more entries than it holds.
   std::string lying = good;
   lying[lying.size() - 12] = 5;

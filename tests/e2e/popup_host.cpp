@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/install_frame.h"
+#include "app/installation.h"
 
 using namespace DuiLib;
 
@@ -23,7 +24,7 @@ struct Outcome {
 unsigned __stdcall SecondCall(void* param) {
   auto* outcome = static_cast<Outcome*>(param);
   // The popup counts as open once the window has recorded it.
-  while (!outcome->frame->m_pPopup) Sleep(20);
+  while (!outcome->frame->IsPopupOpen()) Sleep(20);
   outcome->second = outcome->frame->ShowFailurePopup();
   return 0;
 }
@@ -44,7 +45,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   CPaintManagerUI::SetInstance(instance);
   CoInitialize(nullptr);
   Outcome outcome;
-  outcome.frame = new CInstallFrameWnd();
+  Installation installation(RunValues{}, instance);
+  outcome.frame = new CInstallFrameWnd(installation);
   if (!outcome.frame->Create(nullptr, L"popup host", WS_MINIMIZEBOX, 0, 0, 0, 616, 397, nullptr)) return 1;
   _beginthread(ShowPopup, 0, &outcome);
   CPaintManagerUI::MessageLoop();

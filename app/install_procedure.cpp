@@ -51,6 +51,16 @@ const EditionNames kServerNames = {
 
 const EditionNames& NamesFor(InstallMode mode) { return mode == Client ? kClientNames : kServerNames; }
 
+const wchar_t* LaunchResultText(LaunchResult result) {
+  switch (result) {
+    case LaunchResult::kInteractiveUser: return L"as the interactive user";
+    case LaunchResult::kShell: return L"through the shell";
+    case LaunchResult::kShellFailed: return L"no (the shell could not start it)";
+    case LaunchResult::kPathTooLong: return L"no (a path is too long)";
+  }
+  return L"?";
+}
+
 // Unregisters the type library of an earlier installation of the program, if it has one.
 // The type-library loader is not safe with paths past the limit (it crashes rather than fails),
 // so such a path is never handed to it.
@@ -156,8 +166,11 @@ bool PutProductFilesInPlace(const InstallJob& job, std::wstring& created) {
   created = FirstMissingFolder(folder);
   if (job.prepared == PrepareOutcome::kExtracted) {
     LogLine(L"moving the prepared files from " + job.preparedDir + L" to " + folder);
-    if (MoveDirectoryTree(job.preparedDir, folder)) return true;
-    LogLine(L"the move failed");
+    switch (MoveDirectoryTree(job.preparedDir, folder)) {
+      case MoveResult::kMoved: return true;
+      case MoveResult::kNotCopied: LogLine(L"the move failed: the files could not be copied"); return false;
+      case MoveResult::kSourceKept: LogLine(L"the move failed: the prepared folder could not be removed"); return false;
+    }
     return false;
   }
   // Nothing usable was prepared: the files go straight into the chosen folder.
@@ -209,7 +222,7 @@ bool RunInstall(const InstallJob& job) {
   CreateDesktopShortcut(program, mode);
   observer.OnProgress(90);
   LogLine(L"step: starting " + program);
-  LaunchAsInteractiveUser(program, folder);
+  LogLine(L"started: " + std::wstring(LaunchResultText(LaunchAsInteractiveUser(program, folder))));
   LogLine(L"step: writing the version marker");
   WriteVersionMarker(folder);
   LogLine(L"step: copying the runtime libraries");

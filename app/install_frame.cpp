@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/skin_archive.h"
 #include "app/startup_rules.h"
+#include "skin/accessible_names.h"
 #include "skin/custom_controls.h"
 
 using namespace DuiLib;
@@ -53,6 +54,7 @@ LRESULT CInstallFrameWnd::OnCreate() {
   CDialogBuilder builder;
   CControlUI* root = builder.Create(L"install.xml", nullptr, &factory, &m_pm, nullptr);
   m_pm.AttachDialog(root);
+  DescribeInstallWindow(m_pm);
   m_pm.AddNotifier(this);
   FindControls();
   return 0;

@@ -4,6 +4,7 @@
 
 #include "app/caption_hit_test.h"
 #include "app/install_frame.h"
+#include "skin/accessible_names.h"
 
 using namespace DuiLib;
 
@@ -36,6 +37,7 @@ LRESULT PopUpMsgWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   CDialogBuilder builder;
   CControlUI* root = builder.Create(L"PopUpMsgWnd.xml", nullptr, nullptr, &m_pm, nullptr);
   m_pm.AttachDialog(root);
+  DescribePopupWindow(m_pm);
   m_pm.AddNotifier(this);
   InitWindow();
   bHandled = TRUE;

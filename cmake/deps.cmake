@@ -1,5 +1,6 @@
 # Third-party libraries, the same targets in the native and in the Windows build:
 #   quor::zlib, quor::minizip (unzip interface), quor::stb (header include dir), GTest::gtest(_main)
+# and, in the Windows build only, quor::libdeflate (whole-buffer inflate and CRC-32).
 
 if(WIN32)
   set(ZLIB_USE_STATIC_LIBS ON)  # linked in: the installer needs no DLL beside it
@@ -28,6 +29,21 @@ else()
   target_link_libraries(quor_minizip INTERFACE ${QUOR_MINIZIP_LIB} quor::zlib)
 endif()
 add_library(quor::minizip ALIAS quor_minizip)
+
+if(WIN32)
+  # Debian has no mingw libdeflate: scripts/setup.sh copies its sources from Debian's source
+  # package. Only the decompressor and the checksum are built.
+  set(QUOR_LIBDEFLATE_DIR ${QUOR_ROOT}/third_party/libdeflate)
+  if(NOT EXISTS ${QUOR_LIBDEFLATE_DIR}/libdeflate.h)
+    message(FATAL_ERROR "libdeflate sources missing: run scripts/setup.sh")
+  endif()
+  add_library(quor_libdeflate STATIC
+    ${QUOR_LIBDEFLATE_DIR}/lib/deflate_decompress.c ${QUOR_LIBDEFLATE_DIR}/lib/crc32.c
+    ${QUOR_LIBDEFLATE_DIR}/lib/utils.c ${QUOR_LIBDEFLATE_DIR}/lib/x86/cpu_features.c)
+  target_include_directories(quor_libdeflate SYSTEM PUBLIC ${QUOR_LIBDEFLATE_DIR})
+  target_compile_options(quor_libdeflate PRIVATE -O2 -w)
+  add_library(quor::libdeflate ALIAS quor_libdeflate)
+endif()
 
 # stb is header-only; copy the headers we use so that the mingw build never sees /usr/include.
 set(QUOR_STB_DIR ${CMAKE_BINARY_DIR}/stb_include)

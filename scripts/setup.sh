@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, from Debian's packages, and fetches the minizip
-# sources for the Windows build. Quick when everything is already there.
+# Installs what the build and the tests need, from Debian's packages, and fetches the minizip and
+# libdeflate sources for the Windows build. Quick when everything is already there.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -16,6 +16,8 @@ PACKAGES=(
   zip p7zip-full libarchive-tools
   osslsigncode
 )
+# `setup.sh bench`: also what the benchmarks compare against (an NSIS installer of the payload).
+if [ "${1:-}" = bench ]; then PACKAGES+=(nsis); fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
@@ -23,6 +25,7 @@ missing=()
 for p in "${PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
 
 MINIZIP_DIR="$ROOT/third_party/minizip"
+LIBDEFLATE_DIR="$ROOT/third_party/libdeflate"
 
 # minizip comes from Debian's zlib source package, which needs deb-src entries. They are derived
 # from the machine's own Debian sources (same mirror, same suites), never written by hand here.
@@ -65,21 +68,39 @@ for loc in zh_CN en_US; do
   fi
 done
 
-# minizip's unzip interface for the Windows build, from Debian's zlib source package.
-if [ ! -f "$MINIZIP_DIR/minizip/unzip.c" ]; then
-  $sources_changed && $SUDO apt-get update -qq
+# Unpacks Debian's source package $1 (wanted for $2) into a new folder and prints the folder.
+fetch_source() {
+  local work
   work=$(mktemp -d)
-  if ! (cd "$work" && apt-get source -qq zlib >/dev/null 2>&1); then
+  $sources_changed && $SUDO apt-get update -qq
+  if ! (cd "$work" && apt-get source -qq "$1" >/dev/null 2>&1); then
     # The lists may predate the source entries: read them once more.
     $SUDO apt-get update -qq
-    if ! (cd "$work" && apt-get source -qq zlib >/dev/null 2>&1); then
+    if ! (cd "$work" && apt-get source -qq "$1" >/dev/null 2>&1); then
       rm -rf "$work"
-      echo "setup: cannot fetch Debian's zlib source package (for minizip): is a Debian package source configured?" >&2
-      exit 1
+      echo "setup: cannot fetch Debian's $1 source package (for $2): is a Debian package source configured?" >&2
+      return 1
     fi
   fi
+  printf '%s\n' "$work"
+}
+
+# minizip's unzip interface for the Windows build, from Debian's zlib source package.
+if [ ! -f "$MINIZIP_DIR/minizip/unzip.c" ]; then
+  work=$(fetch_source zlib minizip)
+  sources_changed=false
   src=$(ls -d "$work"/zlib-*/contrib/minizip | head -n 1)
   mkdir -p "$MINIZIP_DIR/minizip"
   cp "$src"/{unzip.c,unzip.h,ioapi.c,ioapi.h,crypt.h} "$MINIZIP_DIR/minizip/"
+  rm -rf "$work"
+fi
+
+# libdeflate's decompressor and CRC-32 for the Windows build, from Debian's libdeflate source
+# package (Debian packages it for Linux only).
+if [ ! -f "$LIBDEFLATE_DIR/libdeflate.h" ]; then
+  work=$(fetch_source libdeflate "the Windows build's inflate")
+  src=$(ls -d "$work"/libdeflate-*/ | head -n 1)
+  mkdir -p "$LIBDEFLATE_DIR"
+  cp -r "$src"/{libdeflate.h,common_defs.h,lib,COPYING} "$LIBDEFLATE_DIR/"
   rm -rf "$work"
 fi

@@ -1,20 +1,25 @@
 #include "sysops/zip_reader.h"
 
+#include <libdeflate.h>
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <vector>
-
-#include "sysops/write_behind.h"
 
 namespace {
 
 constexpr size_t kMaxPath = 259;
-// Large output blocks keep the number of WriteFile calls small; inflate writes straight into
-// them while the writer thread writes the block before.
-constexpr DWORD kOutputBlock = 128 * 1024;
+// Entries up to this size are decompressed whole into one buffer and written with one call;
+// larger ones are streamed in blocks, so that no entry's size decides what is allocated.
+constexpr uLong kWholeEntryLimit = 8 * 1024 * 1024;
+constexpr uLong kStreamBlock = 1024 * 1024;
+// What entries extracted at the same time may hold in buffers together; an entry that needs more
+// waits until it is the only one.
+constexpr uint64_t kBufferBudget = 8 * 1024 * 1024;
 constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT"
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 
@@ -156,9 +161,17 @@ std::vector<std::wstring> FolderLevels(const std::wstring& base, const std::wstr
   return levels;
 }
 
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // Creates each missing level; a level that cannot be made shows up when the file is created.
+// Looking first is cheaper than a creation that fails, and every file asks for its base folder.
 void CreateFolderLevels(const std::vector<std::wstring>& levels) {
-  for (const std::wstring& level : levels) CreateDirectoryW(level.c_str(), nullptr);
+  for (const std::wstring& level : levels) {
+    if (!IsFolder(level)) CreateDirectoryW(level.c_str(), nullptr);
+  }
 }
 
 // ---- Entry records ----
@@ -237,26 +250,58 @@ std::vector<unsigned char> LocalExtraField(unzFile file) {
 
 }  // namespace
 
+// What the listing learns of one entry; read-only afterwards, so that entries can be extracted
+// on several threads at once.
+struct EntryData {
+  unz_file_info info{};
+  std::vector<char> nameBytes;
+  std::vector<unsigned char> localExtra;
+  uLong dataOffset = 0;     // where the entry's stored bytes start in the archive
+  bool headerRead = false;  // the local header was readable and names a known method
+};
+
+// Buffer bytes shared by the entries extracted at the same time.
+class BufferBudget {
+ public:
+  void Take(uint64_t bytes) {
+    AcquireSRWLockExclusive(&lock_);
+    while (used_ > 0 && used_ + bytes > kBufferBudget) SleepConditionVariableSRW(&freed_, &lock_, INFINITE, 0);
+    used_ += bytes;
+    ReleaseSRWLockExclusive(&lock_);
+  }
+  void Give(uint64_t bytes) {
+    AcquireSRWLockExclusive(&lock_);
+    used_ -= bytes;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&freed_);
+  }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE freed_ = CONDITION_VARIABLE_INIT;
+  uint64_t used_ = 0;
+};
+
+// A share of the budget, held while an entry's buffers exist.
+class BudgetShare {
+ public:
+  BudgetShare(BufferBudget& budget, uint64_t bytes) : budget_(budget), bytes_(bytes) { budget_.Take(bytes_); }
+  BudgetShare(const BudgetShare&) = delete;
+  BudgetShare& operator=(const BudgetShare&) = delete;
+  ~BudgetShare() { budget_.Give(bytes_); }
+
+ private:
+  BufferBudget& budget_;
+  uint64_t bytes_;
+};
+
 struct ZipArchive {
   MemorySource source{};
-  unzFile file = nullptr;
-  std::vector<unz_file_pos> positions;  // central-directory place of each entry, by index
+  mutable BufferBudget budget;
+  std::vector<EntryData> entries;  // by index, in central-directory order
   std::wstring baseFolder;
-  std::unique_ptr<WriteBehind> writer;  // made at the first file entry
-
-  ~ZipArchive() {
-    if (file) unzClose(file);
-  }
-
-  bool SelectEntry(int32_t index, unz_file_info* info, std::vector<char>* nameBytes) {
-    if (index < 0 || static_cast<size_t>(index) >= positions.size()) return false;
-    if (unzGoToFilePos(file, &positions[static_cast<size_t>(index)]) != UNZ_OK) return false;
-    if (unzGetCurrentFileInfo(file, info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-    if (!nameBytes) return true;
-    nameBytes->assign(info->size_filename, '\0');
-    return unzGetCurrentFileInfo(file, info, nameBytes->data(), info->size_filename, nullptr, 0,
-                                 nullptr, 0) == UNZ_OK;
-  }
+  HANDLE dataFile = INVALID_HANDLE_VALUE;  // the same bytes in a file, when given; not owned
+  uint64_t dataFileOffset = 0;
 };
 
 namespace {
@@ -270,58 +315,278 @@ void FillRecord(const unz_file_info& info, const std::vector<unsigned char>& loc
   entry->uncompressedSize = static_cast<uint32_t>(info.uncompressed_size);
 }
 
-bool ListEntries(ZipArchive* archive) {
+// The current entry's record, name, local extra field and the place of its data. An entry whose
+// local header cannot be read is kept: it fails on its own when asked for.
+bool ReadCurrentEntry(unzFile file, EntryData* entry) {
+  if (unzGetCurrentFileInfo(file, &entry->info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  entry->nameBytes.assign(entry->info.size_filename, '\0');
+  if (unzGetCurrentFileInfo(file, &entry->info, entry->nameBytes.data(), entry->info.size_filename,
+                            nullptr, 0, nullptr, 0) != UNZ_OK) {
+    return false;
+  }
+  // Opened raw: only the local header is read, nothing is decompressed.
+  if (unzOpenCurrentFile2(file, nullptr, nullptr, 1) == UNZ_OK) {
+    entry->localExtra = LocalExtraField(file);
+    entry->dataOffset = static_cast<uLong>(unzGetCurrentFileZStreamPos64(file));
+    entry->headerRead = true;
+    unzCloseCurrentFile(file);
+  }
+  return true;
+}
+
+bool ListEntries(unzFile file, ZipArchive* archive) {
   unz_global_info global{};
-  if (unzGetGlobalInfo(archive->file, &global) != UNZ_OK) return false;
-  archive->positions.reserve(global.number_entry);
-  for (int rc = unzGoToFirstFile(archive->file); rc != UNZ_END_OF_LIST_OF_FILE;
-       rc = unzGoToNextFile(archive->file)) {
+  if (unzGetGlobalInfo(file, &global) != UNZ_OK) return false;
+  archive->entries.reserve(global.number_entry);
+  for (int rc = unzGoToFirstFile(file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(file)) {
     if (rc != UNZ_OK) return false;
-    unz_file_pos pos{};
-    if (unzGetFilePos(archive->file, &pos) != UNZ_OK) return false;
-    archive->positions.push_back(pos);
+    archive->entries.emplace_back();
+    if (!ReadCurrentEntry(file, &archive->entries.back())) return false;
   }
-  return archive->positions.size() == global.number_entry;
+  return archive->entries.size() == global.number_entry;
 }
 
-ZipResult FromWriterStatus(WriteBehind::Status status) {
-  switch (status) {
-    case WriteBehind::Status::kOk: return kZipOk;
-    case WriteBehind::Status::kCreateFailed: return kZipCreateFailed;
-    case WriteBehind::Status::kWriteFailed: return kZipWriteFailed;
+// ---- Writing one file entry ----
+
+// An open file, closed on every way out.
+class OutputFile {
+ public:
+  OutputFile(const std::wstring& path, DWORD attributes)
+      : handle_(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr)) {}
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() {
+    if (opened()) CloseHandle(handle_);
   }
-  return kZipWriteFailed;
+  bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool Write(const unsigned char* data, size_t size) {
+    while (size > 0) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, kMaxWrite));
+      DWORD written = 0;
+      if (!WriteFile(handle_, data, chunk, &written, nullptr) || written != chunk) return false;
+      data += chunk;
+      size -= chunk;
+    }
+    return true;
+  }
+  void SetTimes(const FILETIME& creation, const FILETIME& access, const FILETIME& write) {
+    SetFileTime(handle_, &creation, &access, &write);
+  }
+
+ private:
+  static constexpr size_t kMaxWrite = 64 * 1024 * 1024;
+  HANDLE handle_;
+};
+
+// An entry's stored bytes: where they lie in memory, or the same bytes in the archive's data
+// file, read only when needed so that the memory's pages are never touched.
+class StoredData {
+ public:
+  StoredData(const ZipArchive& archive, const EntryData& entry)
+      : memory_(archive.source.data + entry.dataOffset), size_(entry.info.compressed_size),
+        file_(archive.dataFile), fileOffset_(archive.dataFileOffset + entry.dataOffset) {}
+  uLong size() const { return size_; }
+  bool inMemory() const { return file_ == INVALID_HANDLE_VALUE; }
+  // Bytes [at, at + n): in place, or read into `buffer` of at least n bytes; null when the read
+  // fails.
+  const unsigned char* Read(uLong at, uLong n, unsigned char* buffer) const {
+    if (inMemory()) return memory_ + at;
+    OVERLAPPED place{};
+    const uint64_t position = fileOffset_ + at;
+    place.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+    place.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD read = 0;
+    return ReadFile(file_, buffer, n, &read, &place) && read == n ? buffer : nullptr;
+  }
+
+ private:
+  const unsigned char* memory_;
+  uLong size_;
+  HANDLE file_;
+  uint64_t fileOffset_;
+};
+
+// The file entry's place and what it is to become.
+struct FileJob {
+  const EntryData& entry;
+  StoredData stored;
+  FILETIME creationTime, accessTime, writeTime;
+  std::vector<std::wstring> folders;
+  std::wstring target;
+  DWORD attributes;
+};
+
+uLong DeclaredSize(const FileJob& job) { return job.entry.info.uncompressed_size; }
+bool IsStored(const FileJob& job) { return job.entry.info.compression_method == 0; }
+
+std::unique_ptr<unsigned char[]> Allocate(uLong size) {
+  return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[std::max<uLong>(size, 1)]);
 }
 
-// Decompresses the open entry block by block into the writer's file; the entry stays open.
-// Stops as soon as the file could not be created or a block not written.
-ZipResult InflateInto(unzFile file, WriteBehind& writer) {
-  while (writer.status() == WriteBehind::Status::kOk) {
-    char* block = writer.NextBlock();
-    const int n = unzReadCurrentFile(file, block, writer.blockSize());
-    if (n < 0) return n == UNZ_ERRNO ? kZipBadArchive : kZipDataError;
-    if (n == 0) return unzeof(file) ? kZipOk : kZipDataError;
-    writer.Write(block, static_cast<DWORD>(n));
+class Decompressor {
+ public:
+  Decompressor() : d_(libdeflate_alloc_decompressor()) {}
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+  ~Decompressor() {
+    if (d_) libdeflate_free_decompressor(d_);
   }
-  return kZipOk;  // the writer's status tells what went wrong
+  libdeflate_decompressor* get() const { return d_; }
+
+ private:
+  libdeflate_decompressor* d_;
+};
+
+// Creates the file and writes `data` in one go: the entry is complete before the file is touched,
+// so damaged data never replaces an installed file.
+ZipResult WriteOut(const FileJob& job, const unsigned char* data) {
+  CreateFolderLevels(job.folders);
+  OutputFile file(job.target, job.attributes);
+  if (!file.opened()) return kZipCreateFailed;
+  if (!file.Write(data, DeclaredSize(job))) return kZipWriteFailed;
+  file.SetTimes(job.creationTime, job.accessTime, job.writeTime);
+  return kZipOk;
 }
 
-ZipResult WriteFileEntry(ZipArchive* archive, const unz_file_info& info, const std::wstring& relative,
+// The whole entry in memory, its sizes and checksum checked, then one write.
+ZipResult WriteWhole(const FileJob& job, const unsigned char* stored, unsigned char* buffer) {
+  const uLong size = DeclaredSize(job);
+  const unsigned char* data = stored;
+  if (!IsStored(job)) {
+    Decompressor decompressor;
+    if (!decompressor.get()) return kZipWriteFailed;
+    size_t produced = 0;
+    const libdeflate_result rc =
+        libdeflate_deflate_decompress(decompressor.get(), stored, job.stored.size(), buffer, size, &produced);
+    if (rc != LIBDEFLATE_SUCCESS || produced != size) return kZipDataError;
+    data = buffer;
+  }
+  if (libdeflate_crc32(0, data, size) != job.entry.info.crc) return kZipChecksum;
+  return WriteOut(job, data);
+}
+
+// Whether the deflate stream, its declared output all produced, ends without another byte.
+bool StreamEndsHere(z_stream* z) {
+  unsigned char extra = 0;
+  z->next_out = &extra;
+  z->avail_out = 1;
+  return inflate(z, Z_NO_FLUSH) == Z_STREAM_END && z->avail_out == 1;
+}
+
+// Stored bytes handed to inflate block by block.
+class StoredBlocks {
+ public:
+  explicit StoredBlocks(const StoredData& stored) : stored_(stored) {}
+  bool ok() const { return stored_.inMemory() || buffer_; }
+  // Refills `z`'s input when it has run dry; false when a read fails.
+  bool Feed(z_stream* z) {
+    if (z->avail_in > 0 || next_ == stored_.size()) return true;
+    const uLong n = std::min<uLong>(stored_.size() - next_, stored_.inMemory() ? stored_.size() : kStreamBlock);
+    const unsigned char* bytes = stored_.Read(next_, n, buffer_.get());
+    if (!bytes) return false;
+    z->next_in = const_cast<Bytef*>(bytes);
+    z->avail_in = static_cast<uInt>(n);
+    next_ += n;
+    return true;
+  }
+
+ private:
+  const StoredData& stored_;
+  std::unique_ptr<unsigned char[]> buffer_ = stored_.inMemory() ? nullptr : Allocate(kStreamBlock);
+  uLong next_ = 0;
+};
+
+// Inflates the next block of at most `n` bytes into `out`; 0 when the data are damaged or end
+// early.
+uLong InflateBlock(z_stream* z, StoredBlocks& input, unsigned char* out, uLong n, uLong left, bool* ended) {
+  z->next_out = out;
+  z->avail_out = static_cast<uInt>(n);
+  while (z->avail_out > 0) {
+    if (!input.Feed(z)) return 0;
+    const int rc = inflate(z, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END) {
+      *ended = true;
+      break;
+    }
+    if (rc != Z_OK) return 0;
+  }
+  const uLong produced = n - z->avail_out;
+  return *ended && produced != left ? 0 : produced;
+}
+
+// An entry too large to hold whole: decompressed and written block by block. A file ended by a
+// failure keeps what was written.
+ZipResult WriteStreamed(const FileJob& job) {
+  const uLong size = DeclaredSize(job);
+  if (IsStored(job) && job.stored.size() != size) return kZipDataError;
+  std::unique_ptr<unsigned char[]> block = Allocate(kStreamBlock);
+  StoredBlocks input(job.stored);
+  if (!block || !input.ok()) return kZipWriteFailed;
+  z_stream z{};
+  if (!IsStored(job) && inflateInit2(&z, -MAX_WBITS) != Z_OK) return kZipWriteFailed;
+
+  CreateFolderLevels(job.folders);
+  OutputFile file(job.target, job.attributes);
+  ZipResult result = file.opened() ? kZipOk : kZipCreateFailed;
+  uint32_t crc = 0;
+  bool ended = IsStored(job);
+  for (uLong done = 0; result == kZipOk && done < size;) {
+    uLong n = std::min<uLong>(size - done, kStreamBlock);
+    const unsigned char* data = IsStored(job) ? job.stored.Read(done, n, block.get()) : block.get();
+    if (!IsStored(job)) n = InflateBlock(&z, input, block.get(), n, size - done, &ended);
+    if (!data || n == 0) {
+      result = data ? kZipDataError : kZipBadArchive;
+      break;
+    }
+    crc = libdeflate_crc32(crc, data, n);
+    if (!file.Write(data, n)) result = kZipWriteFailed;
+    done += n;
+  }
+  if (result == kZipOk && !ended && !(input.Feed(&z) && StreamEndsHere(&z))) result = kZipDataError;
+  if (!IsStored(job)) inflateEnd(&z);
+  if (result == kZipOk && crc != job.entry.info.crc) result = kZipChecksum;
+  if (result == kZipOk) file.SetTimes(job.creationTime, job.accessTime, job.writeTime);
+  return result;
+}
+
+ZipResult WriteFileEntry(const ZipArchive& archive, const EntryData& entry, const std::wstring& relative,
                          const std::wstring& target) {
-  if (info.flag & 1) return kZipNeedsPassword;
-  if (unzOpenCurrentFile(archive->file) != UNZ_OK) return kZipBadArchive;
+  if (entry.info.flag & 1) return kZipNeedsPassword;
+  if (!entry.headerRead) return kZipBadArchive;
+  // Data that would reach past the archive's end is cut short.
+  if (entry.dataOffset > archive.source.size ||
+      entry.info.compressed_size > archive.source.size - entry.dataOffset) {
+    return kZipDataError;
+  }
   ArchiveEntry record;
-  FillRecord(info, LocalExtraField(archive->file), &record);
+  FillRecord(entry.info, entry.localExtra, &record);
+  const FileJob job{entry, StoredData(archive, entry), record.creationTime, record.accessTime, record.writeTime,
+                    FolderLevels(archive.baseFolder, relative), target,
+                    record.attributes ? record.attributes : FILE_ATTRIBUTE_NORMAL};
 
-  if (!archive->writer) archive->writer = std::make_unique<WriteBehind>(kOutputBlock);
-  WriteBehind& writer = *archive->writer;
-  writer.Open(FolderLevels(archive->baseFolder, relative), target,
-              record.attributes ? record.attributes : FILE_ATTRIBUTE_NORMAL);
-  ZipResult result = InflateInto(archive->file, writer);
-  if (unzCloseCurrentFile(archive->file) == UNZ_CRCERROR && result == kZipOk) result = kZipChecksum;
-  const FILETIME times[3] = {record.creationTime, record.accessTime, record.writeTime};
-  const ZipResult written = FromWriterStatus(writer.Finish(result == kZipOk ? times : nullptr));
-  return written != kZipOk ? written : result;
+  const uLong size = DeclaredSize(job);
+  if (IsStored(job) && job.stored.size() != size) return kZipDataError;
+  if (size > kWholeEntryLimit || job.stored.size() > kWholeEntryLimit) {
+    const BudgetShare share(archive.budget, 2 * kStreamBlock);
+    return WriteStreamed(job);
+  }
+  // Stored bytes in memory are written from where they lie; otherwise they are read (stored
+  // entries) or inflated into a buffer of the entry's size.
+  const uint64_t inputBytes = job.stored.inMemory() ? 0 : job.stored.size();
+  const BudgetShare share(archive.budget, inputBytes + (IsStored(job) ? 0 : size));
+  std::unique_ptr<unsigned char[]> input, output;
+  const unsigned char* stored = job.stored.inMemory() ? job.stored.Read(0, job.stored.size(), nullptr) : nullptr;
+  if (!stored) {
+    input = Allocate(job.stored.size());
+    if (!input) return WriteStreamed(job);
+    stored = job.stored.Read(0, job.stored.size(), input.get());
+    if (!stored) return kZipBadArchive;
+  }
+  if (!IsStored(job)) {
+    output = Allocate(size);
+    if (!output) return WriteStreamed(job);
+  }
+  return WriteWhole(job, stored, output.get());
 }
 
 }  // namespace
@@ -376,8 +641,12 @@ ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size) {
   io.zclose_file = MemoryClose;
   io.zerror_file = MemoryError;
   io.opaque = &archive->source;
-  archive->file = unzOpen2("payload", &io);
-  if (!archive->file || !ListEntries(archive.get())) return nullptr;
+  // minizip reads the directory; the entries' data are read where they lie.
+  unzFile file = unzOpen2("payload", &io);
+  if (!file) return nullptr;
+  const bool listed = ListEntries(file, archive.get());
+  unzClose(file);
+  if (!listed) return nullptr;
 
   std::array<wchar_t, MAX_PATH> current{};
   const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
@@ -393,6 +662,13 @@ ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder) 
   return kZipOk;
 }
 
+ZipResult SetArchiveDataFile(ZipArchive* archive, HANDLE file, uint64_t offset) {
+  if (!archive || file == INVALID_HANDLE_VALUE || !file) return kZipBadArgument;
+  archive->dataFile = file;
+  archive->dataFileOffset = offset;
+  return kZipOk;
+}
+
 ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entry) {
   if (!archive || !entry) return kZipBadArgument;
   // A failed request leaves an empty name, so that extracting under it is refused rather than
@@ -400,28 +676,24 @@ ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entr
   *entry = ArchiveEntry{};
   entry->index = index;
   if (index == -1) {
-    entry->index = static_cast<int32_t>(archive->positions.size());
+    entry->index = static_cast<int32_t>(archive->entries.size());
     return kZipOk;
   }
-  unz_file_info info{};
-  std::vector<char> nameBytes;
-  if (!archive->SelectEntry(index, &info, &nameBytes)) return kZipBadArgument;
-  std::wstring name = ApplyEntryNameRules(DecodeAnsi(nameBytes));
+  if (index < 0 || static_cast<size_t>(index) >= archive->entries.size()) return kZipBadArgument;
+  const EntryData& data = archive->entries[static_cast<size_t>(index)];
+  std::wstring name = ApplyEntryNameRules(DecodeAnsi(data.nameBytes));
   if (name.size() > kMaxPath) return kZipPathTooLong;
-
-  // Opened raw, only to reach the local header's extra field.
-  if (unzOpenCurrentFile2(archive->file, nullptr, nullptr, 1) != UNZ_OK) return kZipBadArchive;
-  FillRecord(info, LocalExtraField(archive->file), entry);
-  unzCloseCurrentFile(archive->file);
+  if (!data.headerRead) return kZipBadArchive;
+  FillRecord(data.info, data.localExtra, entry);
   entry->name = std::move(name);
   return kZipOk;
 }
 
 ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wstring& name) {
   if (!archive) return kZipBadArgument;
-  unz_file_info info{};
-  if (!archive->SelectEntry(index, &info, nullptr)) return kZipBadArgument;
-  const bool folder = AttributesFromEntry(info) & FILE_ATTRIBUTE_DIRECTORY;
+  if (index < 0 || static_cast<size_t>(index) >= archive->entries.size()) return kZipBadArgument;
+  const EntryData& entry = archive->entries[static_cast<size_t>(index)];
+  const bool folder = AttributesFromEntry(entry.info) & FILE_ATTRIBUTE_DIRECTORY;
   // A folder entry that names the base folder itself ("./" once its "." is dropped).
   if (folder && name.empty()) {
     CreateFolderLevels({archive->baseFolder});
@@ -438,11 +710,11 @@ ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wst
     CreateFolderLevels(FolderLevels(archive->baseFolder, WithTrailingBackslash(relative)));
     return kZipOk;
   }
-  return WriteFileEntry(archive, info, relative, target);
+  return WriteFileEntry(*archive, entry, relative, target);
 }
 
 ZipResult CloseArchive(ZipArchive* archive) {
   if (!archive) return kZipBadArgument;
-  delete archive;  // unzClose ends an extraction still open
+  delete archive;
   return kZipOk;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Reading a ZIP archive that lies in memory (a program resource) and writing its entries below a
-// base folder. Built on minizip's unzip interface with an in-memory file layer: the archive bytes
-// are read where they lie, never copied and never spilled to a temporary file.
+// base folder. minizip's unzip interface reads the directory through an in-memory file layer;
+// libdeflate inflates each entry from where its bytes lie: the archive is never copied and never
+// spilled to a temporary file.
 //
 // Every operation returns a ZipResult; callers only tell kZipOk (0) from the rest.
 #include <windows.h>
@@ -46,13 +47,25 @@ ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size);
 // A folder of more than 259 characters (with that backslash) is refused.
 ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder);
 
+// The archive's bytes also lie in `file` (opened for reading), from `offset` on: the entries'
+// data are then read from there rather than from the memory block, whose pages a mapped program
+// file would otherwise bring into memory. The directory is still read from memory. The file must
+// stay open until CloseArchive.
+ZipResult SetArchiveDataFile(ZipArchive* archive, HANDLE file, uint64_t offset);
+
 ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entry);
 
 // Writes entry `index` below the base folder under `name`. Names that could leave the base
 // folder or name a device are refused (kZipUnsafeName) and nothing is written; a folder entry
-// with an empty name makes the base folder. When the result
-// is known the file is complete; setting its times and closing it run on behind the next entry's
-// decompression and are done when the next file is created or the archive closed.
+// with an empty name makes the base folder. An entry of up to 8 MiB is decompressed and checked
+// whole before its file is created, so damaged data (kZipDataError: also sizes that disagree with
+// the data; kZipChecksum) leaves an existing file as it was; a larger one is streamed in blocks
+// and a failure keeps what was written. Entries extracted at the same time hold at most 8 MiB of
+// buffers together (one larger entry alone). When the call returns the file is closed with the
+// entry's times.
+//
+// GetArchiveEntry and ExtractArchiveEntry may run on several threads at once; entries that
+// write the same path, or a path below another's, must not.
 ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wstring& name);
 
 // Releases everything the reader holds; the handle is invalid afterwards.

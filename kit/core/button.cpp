@@ -143,7 +143,7 @@ void CButtonUI::PaintStatusImage(CCanvas& canvas) {
     if (!pushedImage_.IsEmpty()) image = &pushedImage_;
   } else if (hot_) {
     if (!hotImage_.IsEmpty()) image = &hotImage_;
-  } else if (focused_) {
+  } else if (focused_ && manager_ && manager_->AreFocusCuesShown()) {
     if (!focusedImage_.IsEmpty()) image = &focusedImage_;
   }
   DrawImage(canvas, *image);
@@ -170,6 +170,7 @@ void COptionUI::Selected(bool select, bool applyGroup, bool notify) {
     }
   }
   Invalidate();
+  if (manager_) manager_->RaiseAccessibleEvent(AccEvent::StateChange, this);
   if (notify) Notify(L"selectchanged");
 }
 

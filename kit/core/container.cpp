@@ -305,7 +305,7 @@ bool CTabLayoutUI::SelectItem(int index) {
   current_ = index;
   CControlUI* page = items_[index].get();
   page->SetVisible(true);
-  if (manager_) manager_->SetFocus(page);
+  if (manager_) manager_->OnPageSelected(page);
   for (int i = 0; i < GetCount(); ++i) {
     if (i != index) items_[i]->SetVisible(false);
   }

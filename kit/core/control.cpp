@@ -31,6 +31,7 @@ void CControlUI::SetText(const std::wstring& text) {
   if (text_ == text) return;
   text_ = text;
   Invalidate();
+  if (manager_) manager_->RaiseAccessibleEvent(AccEvent::NameChange, this);
 }
 
 void CControlUI::SetToolTip(const std::wstring& tip) {
@@ -57,6 +58,7 @@ void CControlUI::SetEnabled(bool enabled) {
   enabled_ = enabled;
   OnStateReset();
   Invalidate();
+  if (manager_) manager_->RaiseAccessibleEvent(AccEvent::StateChange, this);
 }
 
 void CControlUI::SetVisible(bool visible) {
@@ -66,6 +68,7 @@ void CControlUI::SetVisible(bool visible) {
   OnStateReset();
   if (manager_ && !visible) manager_->ControlHidden(this);
   NeedParentUpdate();
+  if (manager_) manager_->RaiseAccessibleEvent(visible ? AccEvent::Show : AccEvent::Hide, this);
 }
 
 void CControlUI::SetFocus() {

@@ -73,6 +73,7 @@ class CButtonUI : public CLabelUI {
   uint32_t GetPushedTextColor() const { return pushedTextColor_; }
   bool IsHot() const { return hot_; }
   bool IsPushed() const { return pushed_; }
+  bool HasFocusedImage() const { return !focusedImage_.IsEmpty(); }
 
   // What a click, Space or Enter does: the button raises "click".
   virtual void Activate();
@@ -137,6 +138,8 @@ class CTextUI : public CLabelUI {
   bool DoEvent(TEventUI& event) override;
   CursorKind GetCursor(UiPoint pt) const override;
   int GetHoverLink() const { return hoverLink_; }
+  // Where the clickable link with this index is drawn (one rectangle per line it covers).
+  std::vector<UiRect> GetLinkRects(int link) const;
 
  protected:
   void PaintText(CCanvas& canvas) override;

@@ -259,6 +259,16 @@ bool CTextUI::DoEvent(TEventUI& event) {
   }
 }
 
+std::vector<UiRect> CTextUI::GetLinkRects(int link) const {
+  std::vector<UiRect> rects;
+  if (!showHtml_ || text_.empty()) return rects;
+  if (!linksValid_) UpdateLinks(RenderText(nullptr, textStyle_ | kTextNoPrefix, -1));
+  for (size_t i = 0; i < linkRects_.size(); ++i) {
+    if (linkIndex_[i] == link) rects.push_back(linkRects_[i]);
+  }
+  return rects;
+}
+
 CursorKind CTextUI::GetCursor(UiPoint pt) const {
   return LinkAt(pt) >= 0 ? CursorKind::Hand : CursorKind::Arrow;
 }
@@ -341,8 +351,10 @@ void CProgressUI::SetMaxValue(int v) {
 }
 
 void CProgressUI::SetValue(int v) {
+  const bool changed = value_ != v;
   value_ = v;
   Invalidate();
+  if (changed && manager_) manager_->RaiseAccessibleEvent(AccEvent::ValueChange, this);
 }
 
 void CProgressUI::SetForeImage(const std::wstring& desc) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "kit/core/canvas.h"
 #include "kit/core/container.h"
@@ -136,6 +137,7 @@ bool CPaintManagerCore::AttachDialog(CControlUI* root) {
   if (!root) return false;
   root->SetManager(this, nullptr);
   RegisterNames(root);
+  OnTreeAttached();
   RequestLayout({});
   return true;
 }
@@ -163,7 +165,9 @@ CControlUI* CPaintManagerCore::FindControl(UiPoint pt) const {
 void CPaintManagerCore::SetFocus(CControlUI* control) {
   if (control == focus_) return;
   CControlUI* old = focus_;
+  InvalidateFocusCue();
   focus_ = control;
+  focusLink_ = std::exchange(nextFocusLink_, -1);
   if (old) {
     old->focused_ = false;
     Dispatch(old, TEventUI(UiEventKind::KillFocus));
@@ -175,6 +179,7 @@ void CPaintManagerCore::SetFocus(CControlUI* control) {
     Dispatch(control, TEventUI(UiEventKind::SetFocus));
     SendNotify(control, L"setfocus");
   }
+  FocusMoved();
 }
 
 bool CPaintManagerCore::AddNotifier(INotifyUI* n) {
@@ -231,6 +236,7 @@ void CPaintManagerCore::Paint(CCanvas& canvas, const UiRect& invalid) {
     windowInitSent_ = true;
     SendNotify(root_.get(), L"windowinit");
     if (!root_) return;
+    FocusFirstStop();
     moved = Union(moved, RunLayout());
   }
   const UiRect area = invalid.Intersect({0, 0, client_.cx, client_.cy});
@@ -239,6 +245,7 @@ void CPaintManagerCore::Paint(CCanvas& canvas, const UiRect& invalid) {
   if (area.IsEmpty()) return;
   canvas.PushClip(area);
   root_->DoPaint(canvas, area);
+  PaintFocusCue(canvas, area);
   canvas.PopClip();
 }
 
@@ -279,6 +286,7 @@ void CPaintManagerCore::ControlAdded(CControlUI* control) {
 
 void CPaintManagerCore::ReapControl(CControlUI* control) {
   if (destroying_) return;
+  accIds_.Forget(control);
   if (focus_ == control) focus_ = nullptr;
   if (hover_ == control) hover_ = nullptr;
   if (capture_ == control) capture_ = nullptr;
@@ -368,6 +376,7 @@ void CPaintManagerCore::OnMouseLeave() {
 
 void CPaintManagerCore::Press(UiPoint pt, MouseButton button, UiEventKind kind) {
   lastMouse_ = pt;
+  NoteInput(true);
   UpdateHover(pt);
   CControlUI* target = FindControl(pt);
   if (!target) return;
@@ -413,7 +422,8 @@ void CPaintManagerCore::OnMouseWheel(UiPoint pt, int delta) {
   }
 }
 
-bool CPaintManagerCore::OnKeyDown(int virtualKey, bool ctrl) {
+bool CPaintManagerCore::OnKeyDown(int virtualKey, bool ctrl, bool shift) {
+  if (OnNavigationKey(virtualKey, ctrl, shift)) return true;
   if (!focus_) return false;
   TEventUI ev{UiEventKind::KeyDown};
   ev.key = virtualKey;
@@ -466,5 +476,7 @@ void CPaintManagerCore::KillTimer(int) {}
 void CPaintManagerCore::ShowEditField(CEditUI*) {}
 void CPaintManagerCore::HideEditField() {}
 void CPaintManagerCore::SetClipboardText(const std::wstring&) {}
+void CPaintManagerCore::OnAccessibleEvent(AccEvent, long) {}
+std::wstring CPaintManagerCore::GetWindowTitle() const { return std::wstring(); }
 
 }  // namespace DuiLib

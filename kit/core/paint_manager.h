@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/accessible.h"
 #include "kit/core/bitmap.h"
 #include "kit/core/control.h"
 #include "kit/core/text.h"
@@ -91,7 +92,12 @@ class CPaintManagerCore {
   void OnMouseUp(UiPoint pt, MouseButton button);
   void OnDoubleClick(UiPoint pt, MouseButton button);
   void OnMouseWheel(UiPoint pt, int delta);
-  bool OnKeyDown(int virtualKey, bool ctrl);
+  // Tab and Shift+Tab move the focus, arrows move within a radio group; other keys go to the
+  // focused control (focus_nav.cpp).
+  bool OnKeyDown(int virtualKey, bool ctrl, bool shift = false);
+  // The last input came from the pointer (a press) or not (a key, an assistive action): a page
+  // switch moves the focus into the new page only after non-pointer input.
+  void NoteInput(bool pointer);
   void OnChar(wchar_t ch);
   void OnTimer(int id);
   void OnWindowFocusLost();
@@ -99,6 +105,25 @@ class CPaintManagerCore {
   std::wstring GetTooltip(UiPoint pt, UiRect* toolRect) const;
   ITextRenderer& TextRenderer() { return *renderer_; }
   void SetTextRenderer(ITextRenderer* r);  // not owned; null restores the stand-in
+
+  // --- keyboard focus and accessibility (focus_nav.cpp, accessible.cpp) ---
+  // The focus cue is drawn once the keyboard has been used in this window (or was the last
+  // input of the process when the tree was attached).
+  bool AreFocusCuesShown() const { return cuesShown_; }
+  // The focused link of a focused `Text`, or -1.
+  int GetFocusLink() const { return focusLink_; }
+  // Moves the focus to a stop (a link of a Text, or a control); "killfocus"/"setfocus" as usual.
+  void SetFocusStop(CControlUI* control, int link);
+  // A TabLayout showed a new page: unless the mouse was the last input, the page's first stop
+  // takes the focus.
+  void OnPageSelected(CControlUI* page);
+  void SetAccessibleName(const std::wstring& controlName, const std::wstring& name);
+  void SetAccessibleRole(const std::wstring& controlName, AccRole role);
+  const AccHints& GetAccessibleHints() const { return accHints_; }
+  CAccessibleIds& AccessibleIds() { return accIds_; }
+  // Tells the host about a change of a control of the attached tree that is on screen.
+  void RaiseAccessibleEvent(AccEvent event, CControlUI* control, int link = -1);
+  bool IsInAttachedTree(const CControlUI* control) const { return IsInTree(control); }
 
   // --- host hooks (no-ops here) ---
   virtual void Invalidate(const UiRect& r);
@@ -108,6 +133,10 @@ class CPaintManagerCore {
   virtual void ShowEditField(CEditUI* edit);  // place the real editing field over the edit
   virtual void HideEditField();
   virtual void SetClipboardText(const std::wstring& text);
+  // An accessibility event for the item with this id (AccessibleIds).
+  virtual void OnAccessibleEvent(AccEvent event, long id);
+  // The window's title, which names the accessible tree's root.
+  virtual std::wstring GetWindowTitle() const;
 
   // --- services for the controls ---
   // Timers of controls; the control receives UiEventKind::Timer with its own id.
@@ -133,6 +162,14 @@ class CPaintManagerCore {
   void UpdateHover(UiPoint pt);
   void RegisterNames(CControlUI* control);
   bool IsInTree(const CControlUI* control) const;
+  // focus_nav.cpp
+  bool OnNavigationKey(int virtualKey, bool ctrl, bool shift);
+  bool MoveInRadioGroup(bool forward);
+  void FocusFirstStop();  // the first stop outside the caption band, at "windowinit"
+  void FocusMoved();  // the focus changed: the cue follows, the host hears of it
+  void InvalidateFocusCue();
+  void PaintFocusCue(CCanvas& canvas, const UiRect& area);
+  void OnTreeAttached();
 
   std::vector<FontSpec> fonts_;
   FontSpec defaultFont_;
@@ -156,6 +193,11 @@ class CPaintManagerCore {
   CControlUI* hover_ = nullptr;
   CControlUI* capture_ = nullptr;
   UiPoint lastMouse_;
+  int focusLink_ = -1, nextFocusLink_ = -1;
+  bool cuesShown_ = false, lastInputMouse_ = false;
+  std::vector<UiRect> paintedCue_;  // where the cue was drawn last
+  AccHints accHints_;
+  CAccessibleIds accIds_;
 
   struct TimerEntry {
     CControlUI* control;

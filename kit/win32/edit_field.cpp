@@ -121,9 +121,13 @@ LRESULT CALLBACK CEditField::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LP
           if (CEditUI* control = self->LiveControl()) control->OnEditFieldReturn();
           return 0;
         }
+        if (wParam == VK_TAB) {  // the focus moves on, as from any other control
+          self->manager_.OnKeyDown(VK_TAB, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
+          return 0;
+        }
         break;
       case WM_CHAR:
-        if (wParam == L'\r' || wParam == L'\n') return 0;  // a single-line field would only beep
+        if (wParam == L'\r' || wParam == L'\n' || wParam == L'\t') return 0;  // would only beep
         break;
       case WM_LBUTTONDOWN: {
         LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);

@@ -130,8 +130,11 @@ void CGdiTextRenderer::DrawRun(CCanvas& canvas, const FontSpec& font, const wcha
   UiRect run{x - 1, top, x + width, top + tm.tmHeight};
   UiRect visible = run.Intersect(canvas.ClipBox());
   if (visible.IsEmpty()) return;
-  if (!scratch_.Resize(std::max(scratch_.width(), visible.Width()), std::max(scratch_.height(), visible.Height())))
-    return;
+  // One scratch bitmap serves a whole paint: as wide as the painted area and rows in steps of 32,
+  // so that runs of growing widths do not each make a new one.
+  const int scratchWidth = std::max({scratch_.width(), visible.Width(), canvas.ClipBox().Width()});
+  const int scratchHeight = std::max(scratch_.height(), (visible.Height() + 31) / 32 * 32);
+  if (!scratch_.Resize(scratchWidth, scratchHeight)) return;
 
   HDC dc = scratch_.dc();
   RECT clear = {0, 0, visible.Width(), visible.Height()};

@@ -187,7 +187,7 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
 
 bool CPaintManagerUI::OfferKey(const MSG& msg) {
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
-  if (OnKeyDown(static_cast<int>(msg.wParam), ctrl)) return true;
+  if (OnKeyDown(static_cast<int>(msg.wParam), ctrl, GetKeyState(VK_SHIFT) < 0)) return true;
   keyOffered_ = true;  // dispatched next: the window procedure must not offer it again
   return false;
 }
@@ -221,6 +221,7 @@ void CPaintManagerUI::Unbind() {
     std::lock_guard<std::mutex> lock(g_managersLock);
     g_managers.erase(std::remove(g_managers.begin(), g_managers.end(), this), g_managers.end());
   }
+  ReleaseAccessible();
   edit_.reset();
   tooltip_.reset();
   hwnd_ = nullptr;
@@ -253,6 +254,7 @@ void CPaintManagerUI::RunOnUiThread(std::function<void()> action) {
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   if (!hwnd_) return false;
   lRes = 0;
+  if (AccessibleMessage(uMsg, wParam, lParam, lRes)) return true;
   if (uMsg == RunMessage()) {
     auto* job = reinterpret_cast<UiJob*>(lParam);
     {
@@ -313,7 +315,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       return true;
     case WM_KEYDOWN:
       if (std::exchange(keyOffered_, false)) return false;
-      return OnKeyDown(static_cast<int>(wParam), GetKeyState(VK_CONTROL) < 0);
+      return OnKeyDown(static_cast<int>(wParam), GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
     case WM_CHAR:
       OnChar(static_cast<wchar_t>(wParam));
       return true;

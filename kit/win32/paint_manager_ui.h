@@ -17,6 +17,7 @@
 
 namespace DuiLib {
 
+class CAccessibleHost;
 class CEditField;
 class CTooltip;
 
@@ -64,6 +65,11 @@ class CPaintManagerUI : public CPaintManagerCore {
   void ShowEditField(CEditUI* edit) override;
   void HideEditField() override;
   void SetClipboardText(const std::wstring& text) override;
+  void OnAccessibleEvent(AccEvent event, long id) override;  // NotifyWinEvent
+  std::wstring GetWindowTitle() const override;
+
+  // The native edit field while it is shown over this control, else null (accessible.cpp).
+  HWND AccessibleEditWindow(const CControlUI* control) const;
 
  private:
   void OnPaint();
@@ -75,6 +81,9 @@ class CPaintManagerUI : public CPaintManagerCore {
   bool OnSetCursor(WPARAM wParam, LPARAM lParam);
   bool OfferKey(const MSG& msg);
   void Unbind();
+  // WM_GETOBJECT and the posted default actions (accessible.cpp).
+  bool AccessibleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  void ReleaseAccessible();
 
   HWND hwnd_ = nullptr;
   DWORD thread_ = 0;
@@ -84,6 +93,7 @@ class CPaintManagerUI : public CPaintManagerCore {
   bool keyOffered_ = false;  // this WM_KEYDOWN went to the core in pre-translation already
   std::unique_ptr<CEditField> edit_;
   std::unique_ptr<CTooltip> tooltip_;
+  CAccessibleHost* accessible_ = nullptr;  // created at the first WM_GETOBJECT
 
   // Layered windows get no WM_PAINT: invalid areas gather here (from any thread) until the
   // window's thread composes them.

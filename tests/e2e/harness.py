@@ -5,6 +5,7 @@ own Xvfb display; both are torn down when the test ends, also when it fails. Not
 for luck: every wait polls a condition with a bounded time-out.
 """
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -39,7 +40,12 @@ class Display:
 
     def __init__(self, width=1280, height=900):
         self.proc = None
-        for n in range(150, 400):
+        # Many tests (and other users' runs) start displays at once: a number is ours only once
+        # our own server holds its lock. Two servers started on one number would otherwise both
+        # look fine until the first one ends and takes the other test's windows with it.
+        numbers = list(range(150, 400))
+        random.shuffle(numbers)
+        for n in numbers:
             if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
                 continue
             self.name = ":%d" % n
@@ -47,13 +53,21 @@ class Display:
                 ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or self.proc.poll() is not None,
-                         10, what="Xvfb")
+                wait_for(lambda: (self._holds_lock(n) and os.path.exists("/tmp/.X11-unix/X%d" % n))
+                         or self.proc.poll() is not None, 10, what="Xvfb")
             except TimeoutError_:
                 pass
-            if self.proc.poll() is None:
+            if self.proc.poll() is None and self._holds_lock(n):
                 return
+            self.close()
         raise RuntimeError("no free X display")
+
+    def _holds_lock(self, n):
+        try:
+            with open("/tmp/.X%d-lock" % n) as f:
+                return int(f.read().strip()) == self.proc.pid
+        except (OSError, ValueError):
+            return False
 
     def close(self):
         if self.proc and self.proc.poll() is None:

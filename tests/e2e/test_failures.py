@@ -39,9 +39,16 @@ class FailureCase(InstallerTestCase):
             raise AssertionError("%s; the log:\n%s" % (e, self.log())) from None
 
     def confirm_popup(self):
-        rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), 60,
-                                what="the failure popup", interval=1.0)
-        harness.click_screen(self.display, int(rect[0]) + 165, int(rect[1]) + 120)  # "确 定"
+        popup = lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display)
+        harness.wait_for(popup, 60, what="the failure popup", interval=1.0)
+
+        def clicked_away():
+            # Asked again each time: the popup is sized and centred by its layout after it appears.
+            rect = popup()
+            if rect:
+                harness.click_screen(self.display, int(rect[0]) + 165, int(rect[1]) + 120)  # "确 定"
+            return not rect
+        harness.wait_for(clicked_away, 60, what="the popup to close", interval=1.0)
 
     def type_folder(self, window, folder):
         window.click(*DETAIL_BUTTON)
@@ -56,6 +63,8 @@ class FailureCase(InstallerTestCase):
             f.write("the user's own")
 
     def reset(self):
+        if self.installer:
+            self.installer.kill()  # the next case needs the single-installer lock
         for folder in (DEFAULT_DIR, r"C:\QUOR"):
             shutil.rmtree(self.file(folder), ignore_errors=True)
         if os.path.exists(self.file(LOG)):

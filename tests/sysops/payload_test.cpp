@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,10 +130,11 @@ std::wstring OwnFolder() {
 }
 
 // A resource library whose payload archive is `archive`: a copy of the corrupt-payload library
-// with its resources replaced, loaded as data.
+// with its resources replaced, loaded as data (the entries are read from memory) or as an image
+// (they are read from the library's file).
 class PayloadLibrary {
  public:
-  explicit PayloadLibrary(const std::string& archive) {
+  explicit PayloadLibrary(const std::string& archive, bool asImage = false) {
     const std::wstring path = FreshFolder(L"library") + L"\\payload.dll";
     if (!CopyFileW((OwnFolder() + L"\\sysops_corrupt_payload.dll").c_str(), path.c_str(), FALSE)) return;
     HANDLE update = BeginUpdateResourceW(path.c_str(), TRUE);
@@ -140,7 +142,7 @@ class PayloadLibrary {
     const bool written = UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(104), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
                                          const_cast<char*>(archive.data()), static_cast<DWORD>(archive.size()));
     if (EndUpdateResourceW(update, !written) && written) {
-      module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+      module_ = LoadLibraryExW(path.c_str(), nullptr, asImage ? 0 : LOAD_LIBRARY_AS_DATAFILE);
     }
   }
   ~PayloadLibrary() {
@@ -331,3 +333,105 @@ TEST_F(PayloadTest, OverlongFolderIsRefused) {
   EXPECT_FALSE(Exists(target));
   EXPECT_EQ(report.entriesTried, 0);
 }
+
+// ---- Archives crafted here, carried as the payload resource of a library made for the test ----
+
+namespace {
+
+std::string Numbered(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "f%03d.txt", i);
+  return name;
+}
+
+std::string ContentOf(int i) { return "entry " + std::to_string(i) + std::string(static_cast<size_t>(i % 37) * 50, 'z'); }
+
+class CraftedPayloadTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { DebugOutputCounter::Reset(); }
+  DebugOutputCounter debugOutput_;
+};
+
+}  // namespace
+
+// Entries run on several threads; the report still counts each entry once and names the first
+// failure in archive order.
+TEST_P(CraftedPayloadTest, ManyEntriesWithFailuresAmongThem) {
+  std::vector<ZipSpec> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back(Entry(Numbered(i), ContentOf(i)));
+  entries[120].corruptCrc = true;
+  entries[121].truncateData = true;
+  entries[250].sizeLie = 3;
+  PayloadLibrary payload(BuildZip(entries), GetParam());
+  ASSERT_NE(payload.get(), nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  ExtractReport report;
+  ASSERT_TRUE(ExtractPayload(target, payload.get(), &report));
+  EXPECT_EQ(report.entriesTried, 300);
+  EXPECT_EQ(report.entriesFailed, 3);
+  EXPECT_EQ(report.firstFailedName, L"f120.txt");
+  EXPECT_EQ(report.firstFailure, kZipChecksum);
+  EXPECT_EQ(UnzipErrorLines(), 3);
+  EXPECT_EQ(ListFolder(target).size(), 297u);
+  for (int i = 0; i < 300; ++i) {
+    const std::wstring path = target + L"\\" + Utf8ToWide(Numbered(i));
+    if (i == 120 || i == 121 || i == 250) {
+      EXPECT_FALSE(Exists(path)) << i;
+    } else {
+      EXPECT_TRUE(ReadFileBytes(path) == ContentOf(i)) << i;
+    }
+  }
+}
+
+// Entries whose paths meet keep the outcome of archive order, whatever runs beside them.
+TEST_P(CraftedPayloadTest, EntriesOnTheSamePathKeepArchiveOrder) {
+  std::vector<ZipSpec> entries = {Entry("dup.txt", "first"), Entry("Case.TXT", "upper"), Entry("node", "a file"),
+                                  Entry("tree/leaf.txt", "leaf"), Entry("dir/", "")};
+  entries.back().deflate = false;
+  entries.back().externalAttributes = 0x10;
+  for (int i = 0; i < 60; ++i) entries.push_back(Entry("sub/" + Numbered(i), ContentOf(i)));
+  for (const ZipSpec& later : {Entry("node/inner.txt", "below a file"), Entry("tree", "over a folder"),
+                               Entry("dir/x.txt", "in a folder entry"), Entry("case.txt", "lower"),
+                               Entry("dup.txt", "second")}) {
+    entries.push_back(later);
+  }
+  PayloadLibrary payload(BuildZip(entries), GetParam());
+  ASSERT_NE(payload.get(), nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  ExtractReport report;
+  ASSERT_TRUE(ExtractPayload(target, payload.get(), &report));
+  EXPECT_EQ(report.entriesFailed, 2);
+  EXPECT_EQ(report.firstFailedName, L"node/inner.txt");
+  EXPECT_EQ(report.firstFailure, kZipCreateFailed);
+  EXPECT_EQ(ReadFileBytes(target + L"\\dup.txt"), "second");
+  EXPECT_EQ(ReadFileBytes(target + L"\\case.txt"), "lower");
+  EXPECT_EQ(ReadFileBytes(target + L"\\node"), "a file");
+  EXPECT_EQ(ReadFileBytes(target + L"\\tree\\leaf.txt"), "leaf");
+  EXPECT_EQ(ReadFileBytes(target + L"\\dir\\x.txt"), "in a folder entry");
+  EXPECT_EQ(ListFolder(target + L"\\sub").size(), 60u);
+}
+
+// An entry too large to be held whole is streamed beside the small ones; one whose sizes lie
+// fails on its own.
+TEST_P(CraftedPayloadTest, LargeEntriesAreStreamedBesideSmallOnes) {
+  std::string big;
+  for (int i = 0; big.size() < 10 * 1024 * 1024; ++i) big += "line " + std::to_string(i * 7919 % 100003) + "\n";
+  std::vector<ZipSpec> entries;
+  for (int i = 0; i < 20; ++i) entries.push_back(Entry(Numbered(i), ContentOf(i)));
+  entries.push_back(Entry("large.bin", big));
+  entries.push_back(Entry("large-lying.bin", big));
+  entries.back().sizeLie = -5;
+  PayloadLibrary payload(BuildZip(entries), GetParam());
+  ASSERT_NE(payload.get(), nullptr);
+  const std::wstring target = FreshFolder() + L"\\QUOR-RDS";
+  ExtractReport report;
+  ASSERT_TRUE(ExtractPayload(target, payload.get(), &report));
+  EXPECT_EQ(report.entriesFailed, 1);
+  EXPECT_EQ(report.firstFailedName, L"large-lying.bin");
+  EXPECT_EQ(report.firstFailure, kZipDataError);
+  EXPECT_TRUE(ReadFileBytes(target + L"\\large.bin") == big);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(ReadFileBytes(target + L"\\" + Utf8ToWide(Numbered(i))) == ContentOf(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadedAs, CraftedPayloadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Image" : "Data"; });

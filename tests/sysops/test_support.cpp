@@ -217,7 +217,7 @@ std::string BuildZip(const std::vector<ZipSpec>& entries) {
     PutLe16(archive, e.dosDate);
     PutLe32(archive, crc);
     PutLe32(archive, storedSize);
-    PutLe32(archive, static_cast<uint32_t>(e.data.size()));
+    PutLe32(archive, static_cast<uint32_t>(e.data.size() + e.sizeLie));
     PutLe16(archive, static_cast<uint32_t>(e.name.size()));
     PutLe16(archive, static_cast<uint32_t>(e.localExtra.size()));
     archive += e.name;
@@ -233,7 +233,7 @@ std::string BuildZip(const std::vector<ZipSpec>& entries) {
     PutLe16(central, e.dosDate);
     PutLe32(central, crc);
     PutLe32(central, storedSize);
-    PutLe32(central, static_cast<uint32_t>(e.data.size()));
+    PutLe32(central, static_cast<uint32_t>(e.data.size() + e.sizeLie));
     PutLe16(central, static_cast<uint32_t>(e.name.size()));
     PutLe16(central, 0);  // no central extra field
     PutLe16(central, 0);  // no comment

@@ -70,6 +70,7 @@ struct ZipSpec {
   uint16_t flags = 0;
   bool corruptCrc = false;
   bool truncateData = false;  // stored data cut short in the archive
+  int32_t sizeLie = 0;        // added to the uncompressed size both headers declare
 };
 
 std::string BuildZip(const std::vector<ZipSpec>& entries);

@@ -399,6 +399,83 @@ TEST(ZipReaderFiles, BadDataIsAnEntryFailure) {
   EXPECT_EQ(ReadFileBytes(base + L"\\good.txt"), "content");
 }
 
+// Entries of up to 8 MiB are held whole, larger ones streamed: sizes that disagree with the data
+// fail either way, stored or deflated, whichever way they lie.
+struct SizeLieCase {
+  const char* label;
+  size_t size;
+  bool deflate;
+  int32_t lie;
+};
+
+void PrintTo(const SizeLieCase& c, std::ostream* os) { *os << c.label; }
+
+class ZipReaderSizeLies : public ::testing::TestWithParam<SizeLieCase> {};
+
+TEST_P(ZipReaderSizeLies, AreDataErrors) {
+  const SizeLieCase& c = GetParam();
+  const std::wstring base = FreshFolder(Utf8ToWide(c.label));
+  std::string data;
+  for (int i = 0; data.size() < c.size; ++i) data += "block " + std::to_string(i * 7919 % 100003) + "\n";
+  data.resize(c.size);
+  ZipSpec lying = File("lying.bin", data);
+  lying.deflate = c.deflate;
+  lying.sizeLie = c.lie;
+  Archive archive(BuildZip({lying, File("after.txt")}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipDataError);
+  EXPECT_EQ(archive.Extract(1), kZipOk);
+  archive.Close();
+  EXPECT_EQ(ReadFileBytes(base + L"\\after.txt"), "content");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZipReaderSizeLies, ::testing::Values(
+    SizeLieCase{"whole_deflated_longer", 5000, true, 1},
+    SizeLieCase{"whole_deflated_shorter", 5000, true, -1},
+    SizeLieCase{"whole_stored_longer", 5000, false, 1},
+    SizeLieCase{"whole_stored_shorter", 5000, false, -1},
+    SizeLieCase{"empty_deflated_longer", 0, true, 1},
+    SizeLieCase{"streamed_deflated_longer", 9 * 1024 * 1024, true, 1},
+    SizeLieCase{"streamed_deflated_shorter", 9 * 1024 * 1024, true, -1},
+    SizeLieCase{"streamed_stored_shorter", 9 * 1024 * 1024, false, -1}),
+    [](const ::testing::TestParamInfo<SizeLieCase>& info) { return std::string(info.param.label); });
+
+// A damaged entry of ordinary size is checked before its file is touched: the installed file
+// stays as it was.
+TEST(ZipReaderFiles, DamagedDataLeavesTheInstalledFile) {
+  const std::wstring base = FreshFolder();
+  WriteFileBytes(base + L"\\crc.dll", "installed");
+  WriteFileBytes(base + L"\\cut.dll", "installed");
+  ZipSpec badCrc = File("crc.dll", "new data whose checksum is wrong");
+  badCrc.corruptCrc = true;
+  ZipSpec cut = File("cut.dll", std::string(5000, 'x'));
+  cut.truncateData = true;
+  Archive archive(BuildZip({badCrc, cut}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipChecksum);
+  EXPECT_NE(archive.Extract(1), kZipOk);
+  archive.Close();
+  EXPECT_EQ(ReadFileBytes(base + L"\\crc.dll"), "installed");
+  EXPECT_EQ(ReadFileBytes(base + L"\\cut.dll"), "installed");
+}
+
+TEST(ZipReaderFiles, StreamedEntriesRoundTripWithTheirTimes) {
+  const std::wstring base = FreshFolder();
+  std::string big;
+  for (int i = 0; big.size() < 9 * 1024 * 1024 + 123; ++i) big += "row " + std::to_string(i * 104729 % 1000003) + "\n";
+  ZipSpec stored = File("stored.bin", big);
+  stored.deflate = false;
+  Archive archive(BuildZip({File("deflated.bin", big), stored}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), kZipOk);
+  EXPECT_EQ(archive.Extract(1), kZipOk);
+  archive.Close();
+  for (const wchar_t* name : {L"\\deflated.bin", L"\\stored.bin"}) {
+    EXPECT_TRUE(ReadFileBytes(base + name) == big) << WideToUtf8(name);
+    EXPECT_EQ(Ticks(FileInfo(base + name).ftLastWriteTime), Ticks(FileTimeFromUnix(kDosTimeAsUnixUtc)));
+  }
+}
+
 TEST(ZipReaderFiles, EncryptedEntriesAreRefusedBeforeTheFileIsTouched) {
   const std::wstring base = FreshFolder();
   WriteFileBytes(base + L"\\secret.txt", "installed");

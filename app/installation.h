@@ -39,6 +39,8 @@ class Installation {
 
   bool IsSilent() const { return m_values.options.silent; }
   bool IsStarted() const { return m_bStarted; }
+  // The edition an installation started now would install.
+  InstallMode Edition() const { return m_installMode; }
   const std::wstring& Folder() const { return m_sInstallDir; }
   const std::wstring& PreparedFolder() const { return m_sPreparedDir; }
   // 1 once an installation failed, else 0; any thread may read it.

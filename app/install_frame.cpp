@@ -100,14 +100,15 @@ LRESULT CInstallFrameWnd::OnPrepareDone(const PrepareReport& report) {
   return 0;
 }
 
-// --- what the installation tells; the workers' calls move to this window's thread, in order ---
+// --- what the installation tells; the workers' calls move to this window's thread, in order.
+// Once the window is gone there is nothing to show: an action that did not run is dropped. ---
 
 void CInstallFrameWnd::OnPrepared(const PrepareReport& report) {
   SendMessageW(GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(&report));
 }
 
 void CInstallFrameWnd::OnExtracting(bool extracting) {
-  m_pm.RunOnUiThread([this, extracting] {
+  (void)m_pm.RunOnUiThread([this, extracting] {
     // An installation started meanwhile has switched the button off for good.
     if (!extracting && m_installation.IsStarted()) return;
     if (m_pCloseBtn) m_pCloseBtn->SetEnabled(!extracting);
@@ -115,7 +116,7 @@ void CInstallFrameWnd::OnExtracting(bool extracting) {
 }
 
 void CInstallFrameWnd::OnPage(InstallPage page, const std::wstring& folder) {
-  m_pm.RunOnUiThread([this, page, folder] {
+  (void)m_pm.RunOnUiThread([this, page, folder] {
     if (page == InstallPage::kInstalling) {
       if (m_pCloseBtn) m_pCloseBtn->SetEnabled(false);
       SelectMainPage(MainPage::kInstalling);
@@ -130,7 +131,7 @@ void CInstallFrameWnd::OnPage(InstallPage page, const std::wstring& folder) {
 }
 
 void CInstallFrameWnd::OnProgress(int percent) {
-  m_pm.RunOnUiThread([this, percent] {
+  (void)m_pm.RunOnUiThread([this, percent] {
     if (m_pProgress) m_pProgress->SetValue(percent);
   });
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the kit's parsers (XML reader, attribute lists, image descriptions, html-style text)
-# with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer. Each target is built
+# Fuzzes the kit's parsers (XML reader, attribute lists, image descriptions, html-style text),
+# the builder with the layout pass and painting (a whole layout from bytes), and html-style text
+# layout with wrapping, with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer. Each target is built
 # straight from its kit/core sources into build/fuzz/ and runs for FUZZ_SECONDS (default 20).
 # Exits non-zero on the first finding; the crashing input is left in build/fuzz/artifacts/.
-# Usage: scripts/fuzz.sh [target...]   (targets: xml attribute_list image_desc html_text)
+# Usage: scripts/fuzz.sh [target...]
+#   (targets: xml attribute_list image_desc html_text layout html_layout)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 OUT="$ROOT/build/fuzz"
@@ -18,24 +20,33 @@ declare -A SOURCES=(
   [attribute_list]="kit/core/values.cpp kit/core/xml.cpp"
   [image_desc]="kit/core/image_desc.cpp kit/core/values.cpp kit/core/xml.cpp"
   [html_text]="kit/core/html_text.cpp kit/core/values.cpp kit/core/xml.cpp"
+  [layout]="kit/core/*.cpp"
+  [html_layout]="kit/core/*.cpp"
 )
-declare -A DICTS=([xml]=xml.dict [attribute_list]=text.dict [image_desc]=text.dict [html_text]=text.dict)
+declare -A LIBS=([layout]="-lminizip -lz" [html_layout]="-lminizip -lz")
+declare -A DICTS=([xml]=xml.dict [attribute_list]=text.dict [image_desc]=text.dict [html_text]=text.dict
+                  [layout]=xml.dict [html_layout]=text.dict)
+# Seeds shared with another target's corpus.
+declare -A SEEDS=([layout]="xml layout")
 
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(xml attribute_list image_desc html_text)
+[ ${#targets[@]} -gt 0 ] || targets=(xml attribute_list image_desc html_text layout html_layout)
 
 mkdir -p "$OUT/artifacts"
 for t in "${targets[@]}"; do
   [ -n "${SOURCES[$t]:-}" ] || { echo "fuzz: unknown target $t" >&2; exit 2; }
   srcs=()
-  for s in ${SOURCES[$t]}; do srcs+=("$ROOT/$s"); done
+  for s in ${SOURCES[$t]}; do srcs+=("$ROOT"/$s); done
   echo "fuzz: building $t" >&2
-  clang++ "${CXXFLAGS[@]}" "$FUZZ_DIR/${t}_fuzz.cpp" "${srcs[@]}" -o "$OUT/${t}_fuzz"
+  # shellcheck disable=SC2086  # LIBS holds several words
+  clang++ "${CXXFLAGS[@]}" "$FUZZ_DIR/${t}_fuzz.cpp" "${srcs[@]}" ${LIBS[$t]:-} -o "$OUT/${t}_fuzz"
 
   # Work on a copy of the committed seeds, so what the fuzzer adds stays out of the sources.
   corpus="$OUT/corpus/$t"
   mkdir -p "$corpus"
-  cp -n "$FUZZ_DIR/corpus/$t/"* "$corpus/" 2>/dev/null || true
+  for seeds in ${SEEDS[$t]:-$t}; do
+    cp -n "$FUZZ_DIR/corpus/$seeds/"* "$corpus/" 2>/dev/null || true
+  done
 
   echo "fuzz: running $t for ${SECONDS_EACH}s" >&2
   if ! "$OUT/${t}_fuzz" -max_total_time="$SECONDS_EACH" -max_len=8192 -timeout=10 \

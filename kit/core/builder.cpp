@@ -25,7 +25,7 @@ void AddFontElement(const XmlElement& e, CPaintManagerCore* manager) {
   if (!name || name->empty()) return;
   FontSpec font;
   font.face = kLayoutFontFace;
-  if (const std::wstring* size = e.Attribute(L"size")) font.size = ParseInt(*size);
+  if (const std::wstring* size = e.Attribute(L"size")) font.size = ClampFontSize(ParseInt(*size));
   bool isDefault = false;
   for (const XmlAttribute& a : e.attributes) {
     if (a.name == L"bold") font.bold = ParseBool(a.value);

@@ -107,8 +107,10 @@ bool CButtonUI::DoEvent(TEventUI& event) {
       captured_ = pushed_ = false;
       Invalidate();
       if (!pos_.Contains(event.pt)) return true;
+      const CWeakRef<CControlUI> self(this);
       Activate();
-      if (enabled_ && visible_) Notify(L"buttonup");
+      // The click's listener may have removed this button or ended its window.
+      if (self && enabled_ && visible_) Notify(L"buttonup");
       return true;
     }
     case UiEventKind::CaptureLost:
@@ -163,9 +165,13 @@ void COptionUI::Selected(bool select, bool applyGroup, bool notify) {
   selected_ = select;
   if (select && applyGroup && !group_.empty() && manager_) {
     if (const auto* members = manager_->GetOptionGroup(group_)) {
-      const std::vector<CControlUI*> others = *members;  // the list may change while we notify
-      for (CControlUI* other : others) {
-        if (other != this) static_cast<COptionUI*>(other)->Selected(false, false, notify);
+      // Each "selectchanged" listener may change the group, remove its members or this option.
+      const CWeakRef<CControlUI> self(this);
+      const std::vector<CWeakRef<CControlUI>> others(members->begin(), members->end());
+      for (const auto& ref : others) {
+        CControlUI* other = ref.Get();
+        if (other && other != this) static_cast<COptionUI*>(other)->Selected(false, false, notify);
+        if (!self) return;
       }
     }
   }
@@ -181,7 +187,7 @@ void COptionUI::SetSelectedImage(const std::wstring& desc) {
 
 void COptionUI::Activate() {
   if (!enabled_ || !visible_) return;
-  Notify(L"click");
+  if (!Notify(L"click")) return;
   // The listener may have disabled or hidden the option; the flip still belongs to this press.
   if (group_.empty()) {
     Selected(!selected_, true, true);
@@ -209,8 +215,9 @@ bool COptionUI::DoEvent(TEventUI& event) {
     case UiEventKind::DoubleClick:
       // An option acts on the press, with either button, and never shows a pushed state.
       if (!enabled_) return true;
-      if (event.button == MouseButton::Left) {
-        Notify(event.kind == UiEventKind::DoubleClick ? L"dbclick" : L"buttondown");
+      if (event.button == MouseButton::Left &&
+          !Notify(event.kind == UiEventKind::DoubleClick ? L"dbclick" : L"buttondown")) {
+        return true;
       }
       Activate();
       return true;

@@ -1,6 +1,7 @@
 #include "kit/core/container.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "kit/core/canvas.h"
 #include "kit/core/controls.h"
@@ -23,13 +24,36 @@ struct AxisShare {
   int stretchCount = 0, share = 0, leftover = 0;
   AxisShare(int total, int fixedSum, int stretch) : stretchCount(stretch) {
     if (stretch == 0) return;
-    share = std::max(0, (total - fixedSum) / stretch);
-    leftover = std::max(0, total - fixedSum - share * (stretch - 1));
+    const long long free = static_cast<long long>(total) - fixedSum;
+    share = static_cast<int>(std::max(0LL, free / stretch));
+    leftover = static_cast<int>(std::max(0LL, std::min<long long>(INT_MAX, free - static_cast<long long>(share) * (stretch - 1))));
   }
   int Next(int* seen) const { return ++*seen == stretchCount ? leftover : share; }
 };
 
 }  // namespace
+
+// The box algorithm works along a main axis and across it; this maps main and cross to x and y.
+struct CContainerUI::Axis {
+  bool vertical;
+  int Main(UiSize s) const { return vertical ? s.cy : s.cx; }
+  int MainStart(const UiRect& r) const { return vertical ? r.top : r.left; }
+  int MainLength(const UiRect& r) const { return vertical ? r.Height() : r.Width(); }
+  int CrossStart(const UiRect& r) const { return vertical ? r.left : r.top; }
+  int CrossLength(const UiRect& r) const { return vertical ? r.Width() : r.Height(); }
+  int Lead(const UiRect& pad) const { return vertical ? pad.top : pad.left; }
+  int Trail(const UiRect& pad) const { return vertical ? pad.bottom : pad.right; }
+  int CrossLead(const UiRect& pad) const { return vertical ? pad.left : pad.top; }
+  int CrossTrail(const UiRect& pad) const { return vertical ? pad.right : pad.bottom; }
+  int MinExtent(const CControlUI* c) const { return vertical ? c->GetMinHeight() : c->GetMinWidth(); }
+  int MaxExtent(const CControlUI* c) const { return vertical ? c->GetMaxHeight() : c->GetMaxWidth(); }
+  int FixedCross(const CControlUI* c) const { return vertical ? c->GetFixedWidth() : c->GetFixedHeight(); }
+  UiRect Rect(int mainStart, int crossStart, int main, int cross) const {
+    const int mainEnd = SatAdd(mainStart, main), crossEnd = SatAdd(crossStart, cross);
+    return vertical ? UiRect{crossStart, mainStart, crossEnd, mainEnd}
+                    : UiRect{mainStart, crossStart, mainEnd, crossEnd};
+  }
+};
 
 CContainerUI::CContainerUI() = default;
 
@@ -199,75 +223,55 @@ bool CContainerUI::DoEvent(TEventUI& event) {
   return CControlUI::DoEvent(event);
 }
 
-void CHorizontalLayoutUI::LayoutChildren(const UiRect& inner) {
-  const UiSize available{inner.Width(), inner.Height()};
-  std::vector<int> extent(items_.size(), 0);
-  int fixedSum = 0, stretch = 0;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    CControlUI* c = items_[i].get();
-    if (!c->IsVisible()) continue;
-    extent[i] = AxisExtent(c->EstimateSize(available).cx, c->GetMinWidth(), c->GetMaxWidth());
-    if (extent[i] == 0) ++stretch;
-    fixedSum += extent[i] + c->GetPadding().left + c->GetPadding().right;
+void CHorizontalLayoutUI::LayoutChildren(const UiRect& inner) { LayoutBox(inner, BoxAxis::Horizontal); }
+
+void CVerticalLayoutUI::LayoutChildren(const UiRect& inner) { LayoutBox(inner, BoxAxis::Vertical); }
+
+void CContainerUI::LayoutBox(const UiRect& innerArea, BoxAxis orientation) {
+  const Axis axis{orientation == BoxAxis::Vertical};
+  UiRect inner = innerArea;
+  std::vector<int> extent;
+  BoxMeasure m = MeasureBox(inner, axis, extent);
+  // Only the vertical box scrolls: its bar is shown when the fixed sizes overflow, and the
+  // children are measured again in the narrower area.
+  int scroll = 0;
+  if (axis.vertical && vscroll_ && m.fixedSum > axis.MainLength(inner)) {
+    vscroll_->SetShown(true);
+    inner = InnerRect();
+    m = MeasureBox(inner, axis, extent);
+    UpdateScrollBar(SatSub(m.fixedSum, inner.Height()), inner.Height());
+    scroll = vscroll_->GetScrollPos();
   }
-  const AxisShare share(available.cx, fixedSum, stretch);
-  int seen = 0, x = inner.left;
+  const AxisShare share(axis.MainLength(inner), m.fixedSum, m.stretch);
+  int seen = 0, pos = SatSub(axis.MainStart(inner), scroll);
   for (size_t i = 0; i < items_.size(); ++i) {
     CControlUI* c = items_[i].get();
     if (!c->IsVisible()) continue;
     const UiRect& pad = c->GetPadding();
-    const int width = extent[i] != 0 ? extent[i] : share.Next(&seen);
-    int height = c->GetFixedHeight();
-    if (height == 0) height = std::max(0, inner.Height() - pad.top - pad.bottom);
-    const int left = x + pad.left, top = inner.top + pad.top;
-    c->SetPos({left, top, left + width, top + height});
-    x += pad.left + width + pad.right;
+    const int main = extent[i] != 0 ? extent[i] : share.Next(&seen);
+    int cross = axis.FixedCross(c);
+    if (cross == 0) cross = std::max(0, SatSub(axis.CrossLength(inner), SatAdd(axis.CrossLead(pad), axis.CrossTrail(pad))));
+    const int mainStart = SatAdd(pos, axis.Lead(pad));
+    const int crossStart = SatAdd(axis.CrossStart(inner), axis.CrossLead(pad));
+    c->SetPos(axis.Rect(mainStart, crossStart, main, cross));
+    pos = SatAdd(SatAdd(mainStart, main), axis.Trail(pad));
   }
 }
 
-void CVerticalLayoutUI::LayoutChildren(const UiRect& innerArea) {
-  UiRect inner = innerArea;
-  // Heights do not depend on the width for most kinds; the scroll bar (when there is one) is
-  // shown when the children's fixed heights overflow, and the width is then measured again.
-  auto measure = [&](const UiRect& area, std::vector<int>& extent, int& fixedSum, int& stretch) {
-    const UiSize available{area.Width(), area.Height()};
-    extent.assign(items_.size(), 0);
-    fixedSum = 0;
-    stretch = 0;
-    for (size_t i = 0; i < items_.size(); ++i) {
-      CControlUI* c = items_[i].get();
-      if (!c->IsVisible()) continue;
-      extent[i] = AxisExtent(c->EstimateSize(available).cy, c->GetMinHeight(), c->GetMaxHeight());
-      if (extent[i] == 0) ++stretch;
-      fixedSum += extent[i] + c->GetPadding().top + c->GetPadding().bottom;
-    }
-  };
-  std::vector<int> extent;
-  int fixedSum = 0, stretch = 0;
-  measure(inner, extent, fixedSum, stretch);
-  int scrollY = 0;
-  if (vscroll_) {
-    if (fixedSum > inner.Height()) {
-      vscroll_->SetShown(true);
-      inner = InnerRect();
-      measure(inner, extent, fixedSum, stretch);
-      UpdateScrollBar(fixedSum - inner.Height(), inner.Height());
-      scrollY = vscroll_->GetScrollPos();
-    }
-  }
-  const AxisShare share(inner.Height(), fixedSum, stretch);
-  int seen = 0, y = inner.top - scrollY;
+CContainerUI::BoxMeasure CContainerUI::MeasureBox(const UiRect& area, const Axis& axis,
+                                                  std::vector<int>& extent) {
+  const UiSize available{area.Width(), area.Height()};
+  extent.assign(items_.size(), 0);
+  BoxMeasure m;
   for (size_t i = 0; i < items_.size(); ++i) {
     CControlUI* c = items_[i].get();
     if (!c->IsVisible()) continue;
+    extent[i] = AxisExtent(axis.Main(c->EstimateSize(available)), axis.MinExtent(c), axis.MaxExtent(c));
+    if (extent[i] == 0) ++m.stretch;
     const UiRect& pad = c->GetPadding();
-    const int height = extent[i] != 0 ? extent[i] : share.Next(&seen);
-    int width = c->GetFixedWidth();
-    if (width == 0) width = std::max(0, inner.Width() - pad.left - pad.right);
-    const int left = inner.left + pad.left, top = y + pad.top;
-    c->SetPos({left, top, left + width, top + height});
-    y += pad.top + height + pad.bottom;
+    m.fixedSum = SatAdd(m.fixedSum, SatAdd(extent[i], SatAdd(axis.Lead(pad), axis.Trail(pad))));
   }
+  return m;
 }
 
 bool CTabLayoutUI::Add(CControlUI* child) { return AddAt(child, GetCount()); }
@@ -304,11 +308,14 @@ bool CTabLayoutUI::SelectItem(int index) {
   const int old = current_;
   current_ = index;
   CControlUI* page = items_[index].get();
+  // Focus listeners run below and may remove pages or this tab layout.
+  const CWeakRef<CControlUI> self(this);
   page->SetVisible(true);
   if (manager_) manager_->OnPageSelected(page);
-  for (int i = 0; i < GetCount(); ++i) {
-    if (i != index) items_[i]->SetVisible(false);
+  for (int i = 0; self && i < GetCount(); ++i) {
+    if (items_[i].get() != page) items_[i]->SetVisible(false);
   }
+  if (!self) return true;
   NeedUpdate();
   Notify(L"tabselect", static_cast<uintptr_t>(index), old);
   return true;

@@ -50,9 +50,24 @@ class CContainerUI : public CControlUI {
   UiRect InsetRect() const { return pos_.Deflate(inset_); }
   // Places the visible children inside `inner`; the base puts each over the whole area.
   virtual void LayoutChildren(const UiRect& inner);
+  // The box layout, one algorithm for both orientations: the children are placed one after
+  // another along the main axis and fill the cross axis; only the vertical box scrolls.
+  enum class BoxAxis { Horizontal, Vertical };
+  void LayoutBox(const UiRect& inner, BoxAxis orientation);
   // Shows or hides the scroll bar with this range and places it at the inset area's right edge.
   void UpdateScrollBar(int range, int page);
   bool ScrollBarShown() const;
+
+ private:
+  struct Axis;
+  struct BoxMeasure {
+    int fixedSum = 0;  // the estimates and the paddings along the main axis
+    int stretch = 0;   // children whose estimate is 0
+  };
+  // Each visible child's estimate along the main axis, kept in its limits (0: stretch).
+  BoxMeasure MeasureBox(const UiRect& area, const Axis& axis, std::vector<int>& extent);
+
+ protected:
 
   std::vector<std::unique_ptr<CControlUI>> items_;
   UiRect inset_;

@@ -66,7 +66,12 @@ void CControlUI::SetVisible(bool visible) {
   Invalidate();
   visible_ = visible;
   OnStateReset();
-  if (manager_ && !visible) manager_->ControlHidden(this);
+  if (manager_ && !visible) {
+    // The focus leaves with a "killfocus" whose listener may remove this control.
+    const CWeakRef<CControlUI> self(this);
+    manager_->ControlHidden(this);
+    if (!self) return;
+  }
   NeedParentUpdate();
   if (manager_) manager_->RaiseAccessibleEvent(visible ? AccEvent::Show : AccEvent::Hide, this);
 }
@@ -102,6 +107,7 @@ UiSize CControlUI::EstimateSize(UiSize) { return fixed_; }
 
 void CControlUI::SetBkColor(uint32_t argb) {
   bkColor_ = argb;
+  OnLookChanged();
   Invalidate();
 }
 
@@ -265,8 +271,11 @@ const FontSpec& CControlUI::FontAt(int index) const {
   return manager_ ? manager_->GetFont(index) : fallback;
 }
 
-void CControlUI::Notify(const std::wstring& type, uintptr_t wParam, intptr_t lParam) {
-  if (manager_) manager_->SendNotify(this, type, wParam, lParam);
+bool CControlUI::Notify(const std::wstring& type, uintptr_t wParam, intptr_t lParam) {
+  if (!manager_) return true;
+  const CWeakRef<CControlUI> self(this);
+  manager_->SendNotify(this, type, wParam, lParam);
+  return self.Get() != nullptr;
 }
 
 CControlUI* CControlUI::FindControlAt(UiPoint pt) {

@@ -8,6 +8,7 @@
 
 #include "kit/core/image_desc.h"
 #include "kit/core/ui_types.h"
+#include "kit/core/weak_ref.h"
 
 namespace DuiLib {
 
@@ -154,6 +155,9 @@ class CControlUI {
   virtual bool DoEvent(TEventUI& event);
   virtual CursorKind GetCursor(UiPoint pt) const;
 
+  // Watched by CWeakRef: code that goes on after a notification checks the control still exists.
+  const CLifeToken& LifeToken() const { return life_; }
+
  protected:
   virtual void PaintBkColor(CCanvas& canvas);
   virtual void PaintBkImage(CCanvas& canvas);
@@ -170,9 +174,12 @@ class CControlUI {
   ITextRenderer& Renderer() const;
   const FontSpec& FontAt(int index) const;
   // Sends a notification with this control as sender (nobody hears it without a manager).
-  void Notify(const std::wstring& type, uintptr_t wParam = 0, intptr_t lParam = 0);
+  // False when a listener destroyed the control (or its window): the caller must stop at once.
+  bool Notify(const std::wstring& type, uintptr_t wParam = 0, intptr_t lParam = 0);
   // Called when the visibility or enabled state changed, so subclasses can drop transient state.
   virtual void OnStateReset() {}
+  // Called when the font, the colours or the text padding changed.
+  virtual void OnLookChanged() {}
 
   CPaintManagerCore* manager_ = nullptr;
   CControlUI* parent_ = nullptr;
@@ -189,6 +196,7 @@ class CControlUI {
   uint32_t borderColor_ = 0;
   UiSize borderRound_;
   bool enabled_ = true, visible_ = true, focused_ = false, mouseEnabled_ = true;
+  CLifeToken life_;
 
   friend class CPaintManagerCore;
 };

@@ -163,6 +163,8 @@ class CEditUI : public CLabelUI {
   CEditUI();
   std::wstring GetClass() const override { return L"EditUI"; }
 
+  // Both reach the editing field at once while it is shown.
+  void SetText(const std::wstring& text) override;
   int GetMaxChar() const { return maxChar_; }
   void SetMaxChar(int maxChar);
   bool IsHot() const { return hot_; }
@@ -179,8 +181,11 @@ class CEditUI : public CLabelUI {
  protected:
   int ExtraHeight() const override { return 6; }
   void OnStateReset() override;
+  void OnLookChanged() override { UpdateEditField(); }
 
  private:
+  void UpdateEditField();
+
   int maxChar_ = 255;
   bool hot_ = false;
 };

@@ -177,8 +177,10 @@ void CPaintManagerCore::SetFocusStop(CControlUI* control, int link) {
     return;
   }
   nextFocusLink_ = link;
+  // Focus listeners may end the window.
+  const CWeakRef<CPaintManagerCore> self(this);
   SetFocus(control);
-  nextFocusLink_ = -1;
+  if (self) nextFocusLink_ = -1;
 }
 
 void CPaintManagerCore::OnPageSelected(CControlUI* page) {

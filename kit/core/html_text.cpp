@@ -1,12 +1,27 @@
 #include "kit/core/html_text.h"
 
+#include <algorithm>
 #include <cstddef>
 
+#include "kit/core/ui_types.h"
 #include "kit/core/values.h"
 
 namespace DuiLib {
 
 namespace {
+
+// Style tags open at once; further ones change nothing (and neither do their closing tags),
+// so that hostile text cannot grow the stack or make each closing tag search a long one.
+constexpr size_t kMaxOpenTags = 64;
+// Longer face names cannot name a font (LOGFONT holds 31 characters).
+constexpr size_t kMaxFaceLength = 31;
+constexpr int kLetters = 26;
+// Gaps and line heights in pixels are kept within this.
+constexpr int kMaxSpacing = 1 << 16;
+
+int Spacing(const std::wstring& argument) {
+  return std::max(-kMaxSpacing, std::min(ParseInt(argument), kMaxSpacing));
+}
 
 bool IsOpener(wchar_t c) { return c == L'{' || c == L'<'; }
 bool IsCloser(wchar_t c) { return c == L'}' || c == L'>'; }
@@ -99,17 +114,17 @@ class HtmlTokenizer {
 
   size_t Open(const Tag& tag) {
     switch (tag.letter) {
-      case L'a': Push(tag.letter); style_.linkIndex = nextLink_++; break;
-      case L'b': Push(tag.letter); style_.bold = true; break;
-      case L'c': Push(tag.letter); style_.color = ParseColor(tag.argument, true); break;
-      case L'f': Push(tag.letter); SetFont(tag.argument); break;
-      case L's': Push(tag.letter); style_.selected = true; break;
-      case L'u': Push(tag.letter); style_.underline = true; break;
+      case L'a': if (Push(tag.letter)) style_.linkIndex = nextLink_++; break;
+      case L'b': if (Push(tag.letter)) style_.bold = true; break;
+      case L'c': if (Push(tag.letter)) style_.color = ParseColor(tag.argument, true); break;
+      case L'f': if (Push(tag.letter)) SetFont(tag.argument); break;
+      case L's': if (Push(tag.letter)) style_.selected = true; break;
+      case L'u': if (Push(tag.letter)) style_.underline = true; break;
       case L'i': Emit(HtmlRun::kImage).text = tag.argument; break;
       case L'n': Emit(HtmlRun::kLineBreak); break;
       case L'p': Emit(HtmlRun::kParagraph); break;
-      case L'x': Emit(HtmlRun::kGap).gap = ParseInt(tag.argument); break;
-      case L'y': Emit(HtmlRun::kLineBreak).gap = ParseInt(tag.argument); break;
+      case L'x': Emit(HtmlRun::kGap).gap = Spacing(tag.argument); break;
+      case L'y': Emit(HtmlRun::kLineBreak).gap = Spacing(tag.argument); break;
       case L'r': return ReadRaw(tag.end);
       default: break;
     }
@@ -118,10 +133,17 @@ class HtmlTokenizer {
 
   size_t Close(const Tag& tag) {
     if (tag.letter == L'p') Emit(HtmlRun::kLineBreak);
+    const int slot = tag.letter - L'a';
+    if (dropped_[slot] > 0) {
+      --dropped_[slot];  // the closing tag of one that did not fit on the stack
+      return tag.end;
+    }
+    if (openCount_[slot] == 0) return tag.end;  // unmatched: nothing to search
     for (size_t i = opened_.size(); i-- > 0;) {
       if (opened_[i].letter != tag.letter) continue;
       Restore(tag.letter, opened_[i].before);
       opened_.erase(opened_.begin() + static_cast<std::ptrdiff_t>(i));
+      --openCount_[slot];
       break;
     }
     return tag.end;
@@ -162,7 +184,7 @@ class HtmlTokenizer {
       const size_t end = argument.find(L' ', pos);
       const std::wstring word = argument.substr(pos, end == std::wstring::npos ? end : end - pos);
       if (first) {
-        style_.fontFace = word;
+        style_.fontFace = word.substr(0, kMaxFaceLength);
       } else if (word == L"bold") {
         style_.bold = true;
       } else if (word == L"underline") {
@@ -170,7 +192,7 @@ class HtmlTokenizer {
       } else if (word == L"italic") {
         style_.italic = true;
       } else if (!word.empty() && word[0] >= L'0' && word[0] <= L'9') {
-        style_.fontSize = ParseInt(word);
+        style_.fontSize = ClampFontSize(ParseInt(word));
       }
       first = false;
       pos = end == std::wstring::npos ? end : argument.find_first_not_of(L' ', end);
@@ -185,7 +207,17 @@ class HtmlTokenizer {
     return after;
   }
 
-  void Push(wchar_t letter) { opened_.push_back({letter, style_}); }
+  // False, counting the tag as dropped, when the stack is full.
+  bool Push(wchar_t letter) {
+    const int slot = letter - L'a';
+    if (opened_.size() >= kMaxOpenTags) {
+      ++dropped_[slot];
+      return false;
+    }
+    opened_.push_back({letter, style_});
+    ++openCount_[slot];
+    return true;
+  }
 
   HtmlRun& Emit(HtmlRun::Kind kind) {
     runs_.push_back(style_);
@@ -203,6 +235,8 @@ class HtmlTokenizer {
   CloserFinder closers_;
   std::vector<HtmlRun> runs_;
   std::vector<Opened> opened_;
+  int openCount_[kLetters] = {};  // open tags by letter, so unmatched closing tags cost nothing
+  int dropped_[kLetters] = {};    // tags by letter that found the stack full and are still open
   HtmlRun style_;  // the current style; kind and text unused
   std::wstring pending_;
   int nextLink_ = 0;

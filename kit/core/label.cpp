@@ -37,11 +37,13 @@ void CLabelUI::SetTextStyle(unsigned style) {
 
 void CLabelUI::SetFont(int index) {
   font_ = index;
+  OnLookChanged();
   NeedParentUpdate();
 }
 
 void CLabelUI::SetTextColor(uint32_t argb) {
   textColor_ = argb;
+  OnLookChanged();
   Invalidate();
 }
 
@@ -52,6 +54,7 @@ void CLabelUI::SetDisabledTextColor(uint32_t argb) {
 
 void CLabelUI::SetTextPadding(const UiRect& padding) {
   textPadding_ = padding;
+  OnLookChanged();
   NeedParentUpdate();
 }
 
@@ -168,7 +171,7 @@ void CTextUI::SetPos(const UiRect& pos) {
 
 UiSize CTextUI::EstimateSize(UiSize available) {
   const UiRect& pad = textPadding_;
-  int width = fixed_.cx > 0 ? fixed_.cx - pad.left - pad.right : available.cx - pad.right;
+  int width = fixed_.cx > 0 ? SatSub(SatSub(fixed_.cx, pad.left), pad.right) : SatSub(available.cx, pad.right);
   width = std::max(0, width);
   UiSize text;
   if (!text_.empty()) {
@@ -182,8 +185,8 @@ UiSize CTextUI::EstimateSize(UiSize available) {
     }
   }
   UiSize size;
-  size.cx = fixed_.cx > 0 ? fixed_.cx : text.cx + pad.left + pad.right;
-  size.cy = fixed_.cy > 0 ? fixed_.cy : (text.cy == 0 ? 0 : text.cy + pad.top + pad.bottom);
+  size.cx = fixed_.cx > 0 ? fixed_.cx : SatAdd(text.cx, SatAdd(pad.left, pad.right));
+  size.cy = fixed_.cy > 0 ? fixed_.cy : (text.cy == 0 ? 0 : SatAdd(text.cy, SatAdd(pad.top, pad.bottom)));
   return size;
 }
 
@@ -281,8 +284,21 @@ CEditUI::CEditUI() {
   bkColor_ = 0xFFFFFFFF;
 }
 
+void CEditUI::SetText(const std::wstring& text) {
+  CLabelUI::SetText(text);
+  UpdateEditField();
+}
+
 void CEditUI::SetMaxChar(int maxChar) {
-  if (maxChar >= 0) maxChar_ = maxChar;
+  if (maxChar < 0) return;
+  maxChar_ = maxChar;
+  UpdateEditField();
+}
+
+void CEditUI::UpdateEditField() {
+  // The user types into the field shown over a focused edit: it must show what the control holds,
+  // or the next keystroke would write the old text back.
+  if (focused_ && manager_) manager_->UpdateEditField(this);
 }
 
 void CEditUI::OnEditFieldTextChanged(const std::wstring& text) {
@@ -332,7 +348,13 @@ CursorKind CEditUI::GetCursor(UiPoint) const {
 
 void CEditUI::OnStateReset() {
   if (!enabled_) hot_ = false;
-  if ((!enabled_ || !visible_) && focused_ && manager_) manager_->HideEditField();
+  if (!focused_ || !manager_) return;
+  // A focused edit keeps the focus while disabled; enabled again, it is editable again.
+  if (enabled_ && visible_) {
+    manager_->ShowEditField(this);
+  } else {
+    manager_->HideEditField();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

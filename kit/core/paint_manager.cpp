@@ -119,12 +119,17 @@ void CPaintManagerCore::SetWindowAttribute(const std::wstring& name, const std::
 
 const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) {
   if (file.empty()) return nullptr;
-  auto it = images_.find(file);
-  if (it != images_.end()) return it->second.get();
+  {
+    std::lock_guard<std::mutex> lock(imagesLock_);
+    auto it = images_.find(file);
+    if (it != images_.end()) return it->second.get();
+  }
   std::vector<uint8_t> bytes;
   if (!CResourceManager::LoadImageFile(file, bytes)) return nullptr;
   auto bmp = std::make_unique<Bitmap>();
   if (!DecodePng(bytes.data(), bytes.size(), *bmp)) return nullptr;
+  // Entries are never removed while the window lives, so the pointer stays valid unlocked.
+  std::lock_guard<std::mutex> lock(imagesLock_);
   return images_.emplace(file, std::move(bmp)).first->second.get();
 }
 
@@ -164,6 +169,8 @@ CControlUI* CPaintManagerCore::FindControl(UiPoint pt) const {
 
 void CPaintManagerCore::SetFocus(CControlUI* control) {
   if (control == focus_) return;
+  const CWeakRef<CPaintManagerCore> self(this);
+  const CWeakRef<CControlUI> target(control);
   CControlUI* old = focus_;
   InvalidateFocusCue();
   focus_ = control;
@@ -172,12 +179,14 @@ void CPaintManagerCore::SetFocus(CControlUI* control) {
     old->focused_ = false;
     Dispatch(old, TEventUI(UiEventKind::KillFocus));
     SendNotify(old, L"killfocus");
+    if (!self) return;
   }
-  // A killfocus listener may have moved the focus on already.
-  if (control && focus_ == control) {
+  // A killfocus listener may have moved the focus on already, or removed the control.
+  if (control && target && focus_ == control) {
     control->focused_ = true;
     Dispatch(control, TEventUI(UiEventKind::SetFocus));
     SendNotify(control, L"setfocus");
+    if (!self) return;
   }
   FocusMoved();
 }
@@ -204,8 +213,14 @@ void CPaintManagerCore::SendNotify(CControlUI* sender, const std::wstring& type,
   msg.ptMouse = lastMouse_;
   msg.wParam = w;
   msg.lParam = l;
-  // By index: a listener may add another while being notified.
-  for (size_t i = 0; i < notifiers_.size(); ++i) notifiers_[i]->Notify(msg);
+  // By index: a listener may add another while being notified. A listener may also end the
+  // window or destroy the sender; later listeners then hear nothing of a sender that is gone.
+  const CWeakRef<CPaintManagerCore> self(this);
+  const CWeakRef<CControlUI> from(sender);
+  for (size_t i = 0; i < notifiers_.size(); ++i) {
+    notifiers_[i]->Notify(msg);
+    if (!self || (sender && !from)) return;
+  }
 }
 
 void CPaintManagerCore::SetClientSize(UiSize sz) {
@@ -234,9 +249,11 @@ void CPaintManagerCore::Paint(CCanvas& canvas, const UiRect& invalid) {
   UiRect moved = RunLayout();
   if (!windowInitSent_) {
     windowInitSent_ = true;
+    const CWeakRef<CPaintManagerCore> self(this);
     SendNotify(root_.get(), L"windowinit");
-    if (!root_) return;
+    if (!self || !root_) return;
     FocusFirstStop();
+    if (!self || !root_) return;
     moved = Union(moved, RunLayout());
   }
   const UiRect area = invalid.Intersect({0, 0, client_.cx, client_.cy});
@@ -267,7 +284,13 @@ void CPaintManagerCore::NoteMoved(const UiRect& from, const UiRect& to) {
 }
 
 void CPaintManagerCore::ControlHidden(CControlUI* control) {
-  if (focus_ && IsInSubtree(focus_, control)) SetFocus(nullptr);
+  if (focus_ && IsInSubtree(focus_, control)) {
+    // The "killfocus" listener may remove the control or end the window.
+    const CWeakRef<CPaintManagerCore> self(this);
+    const CWeakRef<CControlUI> hidden(control);
+    SetFocus(nullptr);
+    if (!self || !hidden) return;
+  }
   if (hover_ && IsInSubtree(hover_, control)) {
     CControlUI* old = hover_;
     hover_ = nullptr;
@@ -379,11 +402,20 @@ void CPaintManagerCore::Press(UiPoint pt, MouseButton button, UiEventKind kind) 
   NoteInput(true);
   UpdateHover(pt);
   CControlUI* target = FindControl(pt);
+  if (kind == UiEventKind::ButtonDown) {
+    firstPress_ = target;
+    firstPressButton_ = button;
+    droppedRelease_ = false;
+  } else {
+    firstPress_ = nullptr;  // a third press starts a new double click
+  }
   if (!target) return;
   if (target->IsEnabled()) {
+    const CWeakRef<CPaintManagerCore> self(this);
+    const CWeakRef<CControlUI> pressed(target);
     SetFocus(target);
-    // A focus listener may have changed the tree under the pointer.
-    if (FindControl(pt) != target) return;
+    // A focus listener may have changed the tree under the pointer, or ended the window.
+    if (!self || !pressed || FindControl(pt) != target) return;
     if (button == MouseButton::Left) capture_ = target;
   }
   TEventUI ev{kind};
@@ -397,18 +429,38 @@ void CPaintManagerCore::OnMouseDown(UiPoint pt, MouseButton button) {
 }
 
 void CPaintManagerCore::OnDoubleClick(UiPoint pt, MouseButton button) {
-  Press(pt, button, UiEventKind::DoubleClick);
+  // The second press of a double click completes a press only on the control that took the
+  // first one. The first click may have switched pages, so that another control now lies under
+  // the pointer: that control saw no first press, and the double click does nothing there.
+  CControlUI* first = firstPress_.Get();
+  const bool sameButton = firstPressButton_ == button;
+  firstPress_ = nullptr;
+  if (first && sameButton && first->IsEnabled() && FindControl(pt) == first) {
+    Press(pt, button, UiEventKind::DoubleClick);
+    return;
+  }
+  // Its release belongs to it and does nothing either (no "link" of a text under the pointer).
+  droppedRelease_ = true;
+  droppedButton_ = button;
+  lastMouse_ = pt;
+  UpdateHover(pt);
 }
 
 void CPaintManagerCore::OnMouseUp(UiPoint pt, MouseButton button) {
   lastMouse_ = pt;
+  if (droppedRelease_ && droppedButton_ == button) {
+    droppedRelease_ = false;
+    UpdateHover(pt);
+    return;
+  }
   CControlUI* target = button == MouseButton::Left && capture_ ? capture_ : FindControl(pt);
   if (button == MouseButton::Left) capture_ = nullptr;
   TEventUI ev{UiEventKind::ButtonUp};
   ev.pt = pt;
   ev.button = button;
+  const CWeakRef<CPaintManagerCore> self(this);
   Dispatch(target, ev);
-  UpdateHover(pt);
+  if (self) UpdateHover(pt);  // a "click" listener may have ended the window
 }
 
 void CPaintManagerCore::OnMouseWheel(UiPoint pt, int delta) {
@@ -475,6 +527,7 @@ void CPaintManagerCore::SetTimer(int, unsigned) {}
 void CPaintManagerCore::KillTimer(int) {}
 void CPaintManagerCore::ShowEditField(CEditUI*) {}
 void CPaintManagerCore::HideEditField() {}
+void CPaintManagerCore::UpdateEditField(CEditUI*) {}
 void CPaintManagerCore::SetClipboardText(const std::wstring&) {}
 void CPaintManagerCore::OnAccessibleEvent(AccEvent, long) {}
 std::wstring CPaintManagerCore::GetWindowTitle() const { return std::wstring(); }

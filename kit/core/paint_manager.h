@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,9 @@ class CPaintManagerCore {
   uint32_t GetDefaultSelectedBkColor() const { return selectedBkColor_; }
 
   // The image cache: an image is decoded at its first successful load and kept while the
-  // window lives. A failed load is not remembered, so the next paint looks again.
+  // window lives. A failed load is not remembered, so the next paint looks again. Safe to call
+  // from several threads: decoding runs outside the cache's lock, and the first image stored
+  // under a name is the one every caller gets.
   const Bitmap* GetImage(const std::wstring& file);
 
   // --- tree ---
@@ -104,6 +107,8 @@ class CPaintManagerCore {
   CursorKind GetCursor(UiPoint pt) const;
   std::wstring GetTooltip(UiPoint pt, UiRect* toolRect) const;
   ITextRenderer& TextRenderer() { return *renderer_; }
+  // Watched by CWeakRef: a listener may destroy the window (and this manager) while it runs.
+  const CLifeToken& LifeToken() const { return life_; }
   void SetTextRenderer(ITextRenderer* r);  // not owned; null restores the stand-in
 
   // --- keyboard focus and accessibility (focus_nav.cpp, accessible.cpp) ---
@@ -132,6 +137,7 @@ class CPaintManagerCore {
   virtual void KillTimer(int id);
   virtual void ShowEditField(CEditUI* edit);  // place the real editing field over the edit
   virtual void HideEditField();
+  virtual void UpdateEditField(CEditUI* edit);  // the shown field follows the edit's text and look
   virtual void SetClipboardText(const std::wstring& text);
   // An accessibility event for the item with this id (AccessibleIds).
   virtual void OnAccessibleEvent(AccEvent event, long id);
@@ -175,6 +181,7 @@ class CPaintManagerCore {
   FontSpec defaultFont_;
   std::map<std::wstring, std::wstring> defaultAttributes_;
   std::map<std::wstring, std::wstring> strings_;
+  std::mutex imagesLock_;
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
 
   UiSize initSize_, roundCorner_, minInfo_, maxInfo_;
@@ -192,6 +199,11 @@ class CPaintManagerCore {
   CControlUI* focus_ = nullptr;
   CControlUI* hover_ = nullptr;
   CControlUI* capture_ = nullptr;
+  // The control that took the last press, which the second press of a double click completes.
+  CWeakRef<CControlUI> firstPress_;
+  MouseButton firstPressButton_ = MouseButton::Left;
+  bool droppedRelease_ = false;  // the release of a double click that did nothing is dropped too
+  MouseButton droppedButton_ = MouseButton::Left;
   UiPoint lastMouse_;
   int focusLink_ = -1, nextFocusLink_ = -1;
   bool cuesShown_ = false, lastInputMouse_ = false;
@@ -213,6 +225,7 @@ class CPaintManagerCore {
 
   CStandInTextRenderer standIn_;
   ITextRenderer* renderer_ = &standIn_;
+  CLifeToken life_;
 };
 
 }  // namespace DuiLib

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "kit/core/zip_archive.h"
 
@@ -30,6 +31,9 @@ struct ResourceState {
   std::wstring zipName;
   std::wstring lang = L"zh_cn";
   const std::wstring theme = L"skin_std";
+  // The archive keeps one read cursor: a lookup and its unpacking must not interleave with
+  // another thread's (a worker builds the failure popup while the window loads images).
+  std::mutex zipLock;
   CZipArchive zip;
 };
 
@@ -48,13 +52,20 @@ bool ReadFromArchive(const std::wstring& name, std::vector<uint8_t>& out, size_t
   for (wchar_t& c : entry) {
     if (c == L'\\') c = L'/';
   }
-  return State().zip.Extract(State().platform.toAnsi(entry), out, maxSize);
+  const std::string ansi = State().platform.toAnsi(entry);
+  std::lock_guard<std::mutex> lock(State().zipLock);  // for the lookup and the copy out only
+  return State().zip.Extract(ansi, out, maxSize);
+}
+
+bool ArchiveOpen() {
+  std::lock_guard<std::mutex> lock(State().zipLock);
+  return State().zip.IsOpen();
 }
 
 // The file as the lookup rule finds it: in the archive, or in the resource folder.
 bool ReadResource(const std::wstring& name, std::vector<uint8_t>& out, size_t maxSize) {
   ResourceState& s = State();
-  if (s.zip.IsOpen()) return ReadFromArchive(name, out, maxSize);
+  if (ArchiveOpen()) return ReadFromArchive(name, out, maxSize);
   out.clear();
   return s.platform.readFile(s.resourcePath + name, out) && out.size() <= maxSize;
 }
@@ -108,6 +119,7 @@ const std::wstring& CResourceManager::GetResourcePath() { return State().resourc
 bool CResourceManager::SetResourceZip(const void* data, size_t size) {
   ResourceState& s = State();
   if (s.zipName == kMemoryArchiveName) return false;
+  std::lock_guard<std::mutex> lock(s.zipLock);
   if (!s.zip.Open(data, size)) return false;
   s.zipName = kMemoryArchiveName;
   return true;
@@ -136,7 +148,10 @@ bool CResourceManager::LoadImageFile(const std::wstring& name, std::vector<uint8
 
 void CResourceManager::Reset() {
   ResourceState& s = State();
-  s.zip.Close();
+  {
+    std::lock_guard<std::mutex> lock(s.zipLock);
+    s.zip.Close();
+  }
   s.platform = DefaultPlatform();
   s.resourcePath.clear();
   s.zipName.clear();

@@ -2,9 +2,21 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 namespace DuiLib {
+
+// Coordinates are ints, and a layout may write any int as a size, padding, inset or image
+// rectangle: sums and differences of such values saturate instead of overflowing.
+inline int SatAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, sum)));
+}
+inline int SatSub(int a, int b) {
+  const long long diff = static_cast<long long>(a) - b;
+  return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, diff)));
+}
 
 struct UiPoint {
   int x = 0, y = 0;
@@ -21,8 +33,8 @@ struct UiSize {
 struct UiRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
+  int Width() const { return SatSub(right, left); }
+  int Height() const { return SatSub(bottom, top); }
   bool IsEmpty() const { return right <= left || bottom <= top; }
   bool Contains(UiPoint p) const {
     return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
@@ -35,9 +47,12 @@ struct UiRect {
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
   }
-  UiRect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  UiRect Offset(int dx, int dy) const {
+    return {SatAdd(left, dx), SatAdd(top, dy), SatAdd(right, dx), SatAdd(bottom, dy)};
+  }
   UiRect Deflate(const UiRect& insets) const {
-    return {left + insets.left, top + insets.top, right - insets.right, bottom - insets.bottom};
+    return {SatAdd(left, insets.left), SatAdd(top, insets.top), SatSub(right, insets.right),
+            SatSub(bottom, insets.bottom)};
   }
   bool operator==(const UiRect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
@@ -59,6 +74,10 @@ enum TextStyle : unsigned {
   kTextNoPrefix = 0x800,
   kTextEndEllipsis = 0x8000,
 };
+
+// Font sizes in pixels are kept within this, so that metrics and line heights cannot overflow.
+constexpr int kMaxFontSize = 4096;
+inline int ClampFontSize(int size) { return std::max(0, std::min(size, kMaxFontSize)); }
 
 struct FontSpec {
   std::wstring face;

@@ -61,16 +61,36 @@ void CEditField::Show(CEditUI* control) {
     SetWindowSubclass(hwnd_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
   }
   control_ = control;
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(renderer_.GetFont(control->GetFontSpec())), FALSE);
-  SendMessageW(hwnd_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
-  if (control->GetMaxChar() > 0) SendMessageW(hwnd_, EM_LIMITTEXT, control->GetMaxChar(), 0);
-  settingText_ = true;
-  SetWindowTextW(hwnd_, control->GetText().c_str());
-  settingText_ = false;
+  ApplyLook(control, false);
+  SetFieldText(control->GetText());
   RECT r = FieldRect(control);
   SetWindowPos(hwnd_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
   SetFocus(hwnd_);
   SendMessageW(hwnd_, EM_SETSEL, 0, -1);
+}
+
+void CEditField::ApplyLook(CEditUI* control, bool redraw) {
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(renderer_.GetFont(control->GetFontSpec())), redraw);
+  SendMessageW(hwnd_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  if (control->GetMaxChar() > 0) SendMessageW(hwnd_, EM_LIMITTEXT, control->GetMaxChar(), 0);
+}
+
+void CEditField::SetFieldText(const std::wstring& text) {
+  settingText_ = true;
+  SetWindowTextW(hwnd_, text.c_str());
+  settingText_ = false;
+}
+
+void CEditField::Update(CEditUI* control) {
+  if (!control || !hwnd_ || LiveControl() != control) return;
+  ApplyLook(control, true);
+  if (WindowText(hwnd_) != control->GetText()) {
+    SetFieldText(control->GetText());
+    const int end = GetWindowTextLengthW(hwnd_);
+    SendMessageW(hwnd_, EM_SETSEL, end, end);  // typing goes on after the new text
+  }
+  Reposition();                          // the font and the padding place the field
+  InvalidateRect(hwnd_, nullptr, TRUE);  // the colours are asked for when it repaints
 }
 
 void CEditField::Hide() {

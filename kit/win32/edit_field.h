@@ -24,6 +24,8 @@ class CEditField {
   // the text and gives it the keyboard focus.
   void Show(CEditUI* control);
   void Hide();
+  // The control's text, limit, font or colours changed: a field shown for it follows at once.
+  void Update(CEditUI* control);
   HWND GetHWND() const { return hwnd_; }
   bool IsShown() const { return control_ != nullptr; }
   // Follows the control after a layout pass.
@@ -37,6 +39,8 @@ class CEditField {
   // The control, while it is still the focused control of the window (it may be gone).
   CEditUI* LiveControl() const;
   RECT FieldRect(CEditUI* control) const;
+  void ApplyLook(CEditUI* control, bool redraw);  // font, margins and limit
+  void SetFieldText(const std::wstring& text);
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR self);
 

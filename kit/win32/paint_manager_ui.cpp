@@ -7,7 +7,6 @@
 #include <exception>
 #include <mutex>
 #include <new>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -36,17 +35,14 @@ UINT ComposeMessage() {
   return msg;
 }
 
-struct UiJob {
-  std::function<void()>* action;
-  std::exception_ptr error;
-};
-
-std::mutex g_jobsLock;
-std::set<UiJob*> g_pendingJobs;  // only jobs posted by this process are ever run
-
 struct HandleCloser {
   void operator()(HANDLE h) const { CloseHandle(h); }
 };
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+// Guards every manager's job queue and every job's state: a waiting caller may outlive the
+// manager it called, so nothing it looks at after waking belongs to the manager.
+std::mutex g_jobsLock;
 
 std::string ToAnsi(const std::wstring& text) {
   if (text.empty()) return std::string();
@@ -107,6 +103,30 @@ UiSize ClientSize(HWND hwnd) {
 void Clear(uint32_t* pixels, int stride, const UiRect& area) {
   for (int y = area.top; y < area.bottom; ++y)
     std::fill(pixels + static_cast<size_t>(y) * stride + area.left, pixels + static_cast<size_t>(y) * stride + area.right, 0u);
+}
+
+}  // namespace
+
+// A call of RunOnUiThread from another thread, on the caller's stack until it is released.
+struct CPaintManagerUI::UiJob {
+  enum class State { Queued, Ran, Dropped };
+  std::function<void()>* action = nullptr;
+  UniqueHandle released;  // set when the state leaves Queued
+  State state = State::Queued;
+  std::exception_ptr error;
+};
+
+namespace {
+
+// Waits for the job's release, answering messages sent to this thread's windows meanwhile, as
+// a thread blocked in SendMessage would.
+void WaitForRelease(HANDLE released) {
+  for (;;) {
+    const DWORD woken = MsgWaitForMultipleObjects(1, &released, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (woken != WAIT_OBJECT_0 + 1) return;
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 }  // namespace
@@ -187,7 +207,8 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
 
 bool CPaintManagerUI::OfferKey(const MSG& msg) {
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
-  if (OnKeyDown(static_cast<int>(msg.wParam), ctrl, GetKeyState(VK_SHIFT) < 0)) return true;
+  const CWeakRef<CPaintManagerCore> self(this);
+  if (OnKeyDown(static_cast<int>(msg.wParam), ctrl, GetKeyState(VK_SHIFT) < 0) || !self) return true;
   keyOffered_ = true;  // dispatched next: the window procedure must not offer it again
   return false;
 }
@@ -210,6 +231,10 @@ void CPaintManagerUI::Init(HWND hWnd) {
     std::lock_guard<std::mutex> lock(g_managersLock);
     g_managers.push_back(this);
   }
+  {
+    std::lock_guard<std::mutex> lock(g_jobsLock);
+    acceptingJobs_ = true;
+  }
   edit_ = std::make_unique<CEditField>(*this, renderer_);
   SetTextRenderer(&renderer_);
   SetClientSize(ClientSize(hWnd));
@@ -217,6 +242,7 @@ void CPaintManagerUI::Init(HWND hWnd) {
 
 void CPaintManagerUI::Unbind() {
   if (!hwnd_) return;
+  DropQueuedJobs();
   {
     std::lock_guard<std::mutex> lock(g_managersLock);
     g_managers.erase(std::remove(g_managers.begin(), g_managers.end(), this), g_managers.end());
@@ -229,24 +255,67 @@ void CPaintManagerUI::Unbind() {
 
 // ---- running code on the window's thread ----
 
-void CPaintManagerUI::RunOnUiThread(std::function<void()> action) {
-  if (!action) return;
-  HWND hwnd = hwnd_;
-  if (!hwnd || thread_ == GetCurrentThreadId()) {
+bool CPaintManagerUI::RunOnUiThread(std::function<void()> action) {
+  if (!action) return false;
+  bool onUiThread = false;
+  {
+    std::lock_guard<std::mutex> lock(g_jobsLock);
+    if (!acceptingJobs_) return false;
+    onUiThread = thread_ == GetCurrentThreadId();
+  }
+  if (onUiThread) {
     action();
-    return;
+    return true;
   }
-  UiJob job{&action, nullptr};
+  UiJob job;
+  job.action = &action;
+  job.released.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!job.released) return false;
   {
     std::lock_guard<std::mutex> lock(g_jobsLock);
-    g_pendingJobs.insert(&job);
+    if (!acceptingJobs_ || !PostMessageW(hwnd_, RunMessage(), 0, 0)) return false;
+    jobs_.push_back(&job);
   }
-  SendMessageW(hwnd, RunMessage(), 0, reinterpret_cast<LPARAM>(&job));
-  {
-    std::lock_guard<std::mutex> lock(g_jobsLock);
-    g_pendingJobs.erase(&job);
-  }
+  WaitForRelease(job.released.get());
+  std::lock_guard<std::mutex> lock(g_jobsLock);
   if (job.error) std::rethrow_exception(job.error);
+  return job.state == UiJob::State::Ran;
+}
+
+void CPaintManagerUI::RunQueuedJobs() {
+  const CWeakRef<CPaintManagerCore> self(this);
+  for (;;) {
+    UiJob* job = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_jobsLock);
+      if (!acceptingJobs_ || jobs_.empty()) return;
+      job = jobs_.front();
+      jobs_.pop_front();
+    }
+    std::exception_ptr error;
+    try {
+      (*job->action)();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    {
+      std::lock_guard<std::mutex> lock(g_jobsLock);
+      job->error = error;
+      job->state = UiJob::State::Ran;
+      SetEvent(job->released.get());
+    }
+    if (!self) return;  // the action ended the window and this object with it
+  }
+}
+
+void CPaintManagerUI::DropQueuedJobs() {
+  std::lock_guard<std::mutex> lock(g_jobsLock);
+  acceptingJobs_ = false;
+  for (UiJob* job : jobs_) {
+    job->state = UiJob::State::Dropped;
+    SetEvent(job->released.get());
+  }
+  jobs_.clear();
 }
 
 // ---- messages ----
@@ -256,16 +325,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
   lRes = 0;
   if (AccessibleMessage(uMsg, wParam, lParam, lRes)) return true;
   if (uMsg == RunMessage()) {
-    auto* job = reinterpret_cast<UiJob*>(lParam);
-    {
-      std::lock_guard<std::mutex> lock(g_jobsLock);
-      if (!g_pendingJobs.count(job)) return true;
-    }
-    try {
-      (*job->action)();
-    } catch (...) {
-      job->error = std::current_exception();
-    }
+    RunQueuedJobs();
     return true;
   }
   if (uMsg == ComposeMessage()) {
@@ -336,6 +396,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       if (!edit_ || reinterpret_cast<HWND>(lParam) != edit_->GetHWND() || !lParam) return false;
       if (HIWORD(wParam) == EN_CHANGE) edit_->OnTextChanged();
       return true;
+    case WM_DESTROY:
+      DropQueuedJobs();  // being destroyed: nothing more runs on its behalf
+      return false;
     case WM_NCDESTROY:
       Unbind();
       return false;
@@ -420,7 +483,13 @@ void CPaintManagerUI::OnPaint() {
     const UiRect area = invalid.Intersect({0, 0, client.cx, client.cy});
     Clear(backBuffer_.bits(), backBuffer_.width(), area);
     CCanvas canvas(backBuffer_.bits(), client.cx, client.cy, backBuffer_.width());
+    // The "windowinit" listener may destroy the window, and this object with it.
+    const CWeakRef<CPaintManagerCore> self(this);
     Paint(canvas, area);
+    if (!self) {
+      EndPaint(hwnd, &ps);
+      return;
+    }
     if (hwnd_) {
       BitBlt(dc, area.left, area.top, area.Width(), area.Height(), backBuffer_.dc(), area.left, area.top, SRCCOPY);
       if (edit_) edit_->Reposition();
@@ -465,8 +534,9 @@ void CPaintManagerUI::ComposeLayered() {
   uint32_t* clientPixels = backBuffer_.bits() + static_cast<size_t>(offsetY) * width + offsetX;
   Clear(clientPixels, width, area);
   CCanvas canvas(clientPixels, std::min(client.cx, width - offsetX), std::min(client.cy, height - offsetY), width);
+  const CWeakRef<CPaintManagerCore> self(this);
   Paint(canvas, area);
-  if (!hwnd_) return;
+  if (!self || !hwnd_) return;
 
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, GetWindowAlpha(), AC_SRC_ALPHA};
   POINT source = {0, 0};
@@ -515,6 +585,10 @@ void CPaintManagerUI::ShowEditField(CEditUI* edit) {
 
 void CPaintManagerUI::HideEditField() {
   if (edit_) edit_->Hide();
+}
+
+void CPaintManagerUI::UpdateEditField(CEditUI* edit) {
+  if (edit_) edit_->Update(edit);
 }
 
 void CPaintManagerUI::SetClipboardText(const std::wstring& text) {

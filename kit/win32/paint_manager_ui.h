@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,9 +36,12 @@ class CPaintManagerUI : public CPaintManagerCore {
   bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
   // Runs the action on the window's thread, synchronously and in call order; inline when called
-  // on that thread. An exception thrown by the action is rethrown to the caller. Without a live
-  // window the action does not run.
-  void RunOnUiThread(std::function<void()> action);
+  // on that thread. An exception thrown by the action is rethrown to the caller. True when the
+  // action ran. Without a live window (none bound yet, or it is being destroyed or is gone) the
+  // action does not run and the result is false; a caller waiting while the window goes away is
+  // released with false. While waiting, the calling thread still answers messages sent to its
+  // own windows.
+  [[nodiscard]] bool RunOnUiThread(std::function<void()> action);
 
   // --- process-wide resource settings (forwarded to CResourceManager) ---
   static void SetInstance(HINSTANCE instance);
@@ -64,6 +68,7 @@ class CPaintManagerUI : public CPaintManagerCore {
   void KillTimer(int id) override;
   void ShowEditField(CEditUI* edit) override;
   void HideEditField() override;
+  void UpdateEditField(CEditUI* edit) override;
   void SetClipboardText(const std::wstring& text) override;
   void OnAccessibleEvent(AccEvent event, long id) override;  // NotifyWinEvent
   std::wstring GetWindowTitle() const override;
@@ -84,6 +89,8 @@ class CPaintManagerUI : public CPaintManagerCore {
   // WM_GETOBJECT and the posted default actions (accessible.cpp).
   bool AccessibleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
   void ReleaseAccessible();
+  void RunQueuedJobs();
+  void DropQueuedJobs();  // the window is going: no queued job runs, their callers are released
 
   HWND hwnd_ = nullptr;
   DWORD thread_ = 0;
@@ -94,6 +101,11 @@ class CPaintManagerUI : public CPaintManagerCore {
   std::unique_ptr<CEditField> edit_;
   std::unique_ptr<CTooltip> tooltip_;
   CAccessibleHost* accessible_ = nullptr;  // created at the first WM_GETOBJECT
+
+  // Jobs of RunOnUiThread from other threads, in call order; guarded by a process-wide lock.
+  struct UiJob;
+  std::deque<UiJob*> jobs_;
+  bool acceptingJobs_ = false;  // from Init until the window starts being destroyed
 
   // Layered windows get no WM_PAINT: invalid areas gather here (from any thread) until the
   // window's thread composes them.

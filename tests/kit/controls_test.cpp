@@ -1,6 +1,7 @@
 // Control behaviour: pointer and keyboard, the notifications the logic relies on, and the state
 // changes that operations cause.
 #include <algorithm>
+#include <functional>
 
 #include "ui_test_support.h"
 
@@ -371,6 +372,108 @@ TEST_F(ControlsTest, SetTextRepaintsWithoutALayoutPass) {
   Find<CLabelUI>(L"l")->SetFixedHeight(30);
   EXPECT_TRUE(window_.IsUpdateNeeded());
   EXPECT_FALSE(window_.invalidated.empty());
+}
+
+// A double click as the system delivers it: press, release, double-click message, release;
+// the window repaints (and so lays out) between the two clicks.
+void DoubleClick(TestWindow& w, UiPoint pt, MouseButton b = MouseButton::Left) {
+  w.OnMouseMove(pt);
+  w.OnMouseDown(pt, b);
+  w.OnMouseUp(pt, b);
+  w.UpdateLayout();
+  w.OnDoubleClick(pt, b);
+  w.OnMouseUp(pt, b);
+}
+
+// Two wizard pages with a page-switching button at the same spot, as on the agreement page:
+// "go" shows page 1, whose "back" shows page 0 again.
+class DoubleClickTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    Build("<TabLayout name=\"tab\">"
+          "<VerticalLayout><Button name=\"go\" height=\"30\"/><Option name=\"o\" height=\"30\"/>"
+          "<Button name=\"next\" height=\"30\"/></VerticalLayout>"
+          "<VerticalLayout><Button name=\"back\" height=\"30\"/><Control height=\"30\"/>"
+          "<Text name=\"t\" height=\"30\" showhtml=\"true\" text=\"{a}link{/a}\"/></VerticalLayout>"
+          "</TabLayout>");
+    log_.onNotify = [this](TNotifyUI& msg) {
+      if (msg.sType != L"click") return;
+      if (msg.pSender->GetName() == L"go") Find<CTabLayoutUI>(L"tab")->SelectItem(1);
+      if (msg.pSender->GetName() == L"back") Find<CTabLayoutUI>(L"tab")->SelectItem(0);
+    };
+  }
+  std::vector<std::wstring> Clicks() const {
+    std::vector<std::wstring> out;
+    for (const auto& r : log_.records) {
+      if (r.type == L"click" || r.type == L"link" || r.type == L"dbclick") {
+        out.push_back(r.type + L":" + r.sender->GetName());
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(DoubleClickTest, TheSecondPressDoesNothingOnAControlThatDidNotTakeTheFirst) {
+  DoubleClick(window_, {10, 10});
+  EXPECT_EQ(Clicks(), std::vector<std::wstring>{L"click:go"});
+  EXPECT_EQ(Find<CTabLayoutUI>(L"tab")->GetCurSel(), 1);
+  EXPECT_FALSE(Find<CButtonUI>(L"back")->IsPushed());
+
+  // The text's link under the pointer hears nothing of the double click's release either.
+  Find<CTabLayoutUI>(L"tab")->SelectItem(0);
+  window_.UpdateLayout();
+  log_.onNotify = [this](TNotifyUI& msg) {
+    if (msg.sType == L"click" && msg.pSender->GetName() == L"next") Find<CTabLayoutUI>(L"tab")->SelectItem(1);
+  };
+  log_.records.clear();
+  DoubleClick(window_, {10, 65});
+  EXPECT_EQ(Clicks(), std::vector<std::wstring>{L"click:next"});
+  window_.UpdateLayout();
+  Click({10, 65});  // a plain click there is the link's again
+  EXPECT_EQ(Clicks(), (std::vector<std::wstring>{L"click:next", L"link:t"}));
+}
+
+TEST_F(DoubleClickTest, OnTheControlThatTookTheFirstPressItActsAsASecondPress) {
+  log_.onNotify = nullptr;  // nothing switches pages
+  DoubleClick(window_, {10, 10});
+  EXPECT_EQ(Clicks(), (std::vector<std::wstring>{L"click:go", L"dbclick:go", L"click:go"}));
+  log_.records.clear();
+  DoubleClick(window_, {10, 45});  // an option flips on each press
+  EXPECT_EQ(Clicks(), (std::vector<std::wstring>{L"click:o", L"dbclick:o", L"click:o"}));
+  EXPECT_FALSE(Find<COptionUI>(L"o")->IsSelected());
+  log_.records.clear();
+  DoubleClick(window_, {10, 45}, MouseButton::Right);
+  EXPECT_EQ(Clicks(), (std::vector<std::wstring>{L"click:o", L"click:o"}));
+}
+
+TEST_F(DoubleClickTest, NotWhenTheFirstControlWasDisabledHiddenOrPressedWithTheOtherButton) {
+  struct Case {
+    const char* what;
+    std::function<void()> afterFirstClick;
+  };
+  const Case cases[] = {
+      {"disabled", [this] { Find<CControlUI>(L"go")->SetEnabled(false); }},
+      {"hidden", [this] { Find<CControlUI>(L"go")->SetVisible(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.onNotify = [&](TNotifyUI& msg) {
+      if (msg.sType == L"click") c.afterFirstClick();
+    };
+    log_.records.clear();
+    DoubleClick(window_, {10, 10});
+    EXPECT_EQ(Clicks(), std::vector<std::wstring>{L"click:go"});
+    Find<CControlUI>(L"go")->SetEnabled(true);
+    Find<CControlUI>(L"go")->SetVisible(true);
+    window_.UpdateLayout();
+  }
+  log_.onNotify = nullptr;
+  log_.records.clear();
+  window_.OnMouseDown({10, 10}, MouseButton::Right);
+  window_.OnMouseUp({10, 10}, MouseButton::Right);
+  window_.OnDoubleClick({10, 10}, MouseButton::Left);
+  window_.OnMouseUp({10, 10}, MouseButton::Left);
+  EXPECT_TRUE(Clicks().empty());
 }
 
 TEST(Attributes, AlignWordsAreTestedInAFixedOrder) {

@@ -122,5 +122,38 @@ TEST(HtmlText, UnknownLetterIsATagThatChangesNothing) {
 
 TEST(HtmlText, EmptyText) { EXPECT_TRUE(ParseHtmlText(L"").empty()); }
 
+std::wstring Repeat(const std::wstring& piece, int times) {
+  std::wstring out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Hostile text: style tags open beyond a fixed depth change nothing, and so do their closing
+// tags; the tags within the depth keep working, however deep the text nests.
+TEST(HtmlText, StyleTagsBeyondTheOpenStackBoundChangeNothing) {
+  const std::wstring full = Repeat(L"{b}", 64);
+  std::vector<HtmlRun> runs = ParseHtmlText(full + L"{u}{a}z{/a}{/u}{b}w{/b}y" + Repeat(L"{/b}", 64) + L"x");
+  ASSERT_EQ(Picture(runs), L"z|w|y|x");
+  EXPECT_FALSE(runs[0].underline);  // "{u}" and "{a}" did not fit
+  EXPECT_EQ(runs[0].linkIndex, -1);
+  EXPECT_TRUE(runs[1].bold);
+  EXPECT_TRUE(runs[2].bold);  // the dropped "{b}" took its own closing tag
+  EXPECT_FALSE(runs[3].bold);
+
+  // Deep nesting of one letter and many unmatched closing tags still parse completely.
+  runs = ParseHtmlText(Repeat(L"{u}", 50000) + L"a" + Repeat(L"{/b}", 50000) + L"b" + Repeat(L"{/u}", 50000) + L"c");
+  ASSERT_EQ(Picture(runs), L"a|b|c");
+  EXPECT_TRUE(runs[1].underline);
+  EXPECT_FALSE(runs[2].underline);
+}
+
+TEST(HtmlText, FaceNamesAreCutToWhatAFontCanName) {
+  std::vector<HtmlRun> runs = ParseHtmlText(L"{f " + std::wstring(40, L'F') + L" 14 bold}t{/f}");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].fontFace, std::wstring(31, L'F'));
+  EXPECT_EQ(runs[0].fontSize, 14);
+  EXPECT_TRUE(runs[0].bold);
+}
+
 }  // namespace
 }  // namespace DuiLib

@@ -281,5 +281,41 @@ TEST(ShippedLayouts, PopupGeometry) {
                 {"btnok", "130,107,200,134"}});
 }
 
+// A layout may write any int as a size, padding, inset or image rectangle. Laying it out and
+// painting it must not overflow (these tests run under UndefinedBehaviorSanitizer); sums that
+// do not fit stop at the int range.
+TEST(ExtremeValues, LayoutAndPaintSaturateInsteadOfOverflowing) {
+  const char* max = "2147483647";
+  const char* min = "-2147483648";
+  auto quad = [](const char* a, const char* b, const char* c, const char* d) {
+    return std::string(a) + "," + b + "," + c + "," + d;
+  };
+  const std::string layout =
+      "<Window size=\"" + std::string(max) + "," + max + "\"><VerticalLayout inset=\"" + quad(max, min, max, min) +
+      "\" vscrollbar=\"true\"><HorizontalLayout height=\"" + max + "\" padding=\"" + quad(max, max, min, min) +
+      "\"><Button name=\"b\" width=\"" + max + "\" padding=\"" + quad(min, "0", max, "0") +
+      "\" textpadding=\"" + quad(max, max, min, min) + "\" text=\"x\" bkimage=\"file='a.png' dest='" +
+      quad(min, min, max, max) + "' corner='" + quad(max, "0", max, "0") + "'\"/><Control/></HorizontalLayout>"
+      "<Text showhtml=\"true\" text=\"{x " + max + "}a{x " + max + "}b{y " + min + "}c{f x " + max +
+      "}d{/f}\" borderround=\"" + max + "," + max + "\" bordersize=\"" + max + "\"/>"
+      "<Label padding=\"" + quad(max, max, max, max) + "\" height=\"" + max + "\" text=\"y\"/>"
+      "</VerticalLayout></Window>";
+  MemoryFiles files;
+  files.Add(L"a.png", MakePng(4, 4, 0xFF00FF00u));
+  TestWindow window;
+  for (UiSize client : {UiSize{300, 200}, UiSize{1, 1}, UiSize{30000, 20000}}) {
+    SCOPED_TRACE(client.cx);
+    ASSERT_NE(nullptr, BuildInto(window, layout, client));
+    Surface s(300, 200);
+    window.Paint(s.canvas, {0, 0, 300, 200});
+    window.OnMouseMove({10, 10});
+    window.OnMouseDown({10, 10}, MouseButton::Left);
+    window.OnMouseUp({10, 10}, MouseButton::Left);
+    const UiRect& b = window.FindControl(L"b")->GetPos();
+    EXPECT_GE(b.right, b.left);
+    EXPECT_GE(b.bottom, b.top);
+  }
+}
+
 }  // namespace
 }  // namespace DuiLib

@@ -20,6 +20,8 @@
 #include "kit/win32/paint_manager_ui.h"
 #include "kit/win32/tooltip.h"
 #include "kit/win32/window_wnd.h"
+#include "../ui_test_support.h"
+#include "../zip_test_support.h"
 
 namespace DuiLib {
 namespace {
@@ -339,13 +341,14 @@ TEST_F(UiWindowTest, RunOnUiThreadRunsInOrderOnTheWindowsThread) {
   std::string thrown;
   std::thread worker([&] {
     for (int i = 0; i < 50; ++i) {
-      window->m_pm.RunOnUiThread([&, i] {
+      const bool ran = window->m_pm.RunOnUiThread([&, i] {
         order.push_back(i);  // no lock: only the UI thread touches it
         allOnUiThread = allOnUiThread && GetCurrentThreadId() == uiThread;
       });
+      allOnUiThread = allOnUiThread && ran;
     }
     try {
-      window->m_pm.RunOnUiThread([] { throw std::runtime_error("from the UI thread"); });
+      (void)window->m_pm.RunOnUiThread([] { throw std::runtime_error("from the UI thread"); });
     } catch (const std::runtime_error& e) {
       thrown = e.what();
     }
@@ -359,8 +362,73 @@ TEST_F(UiWindowTest, RunOnUiThreadRunsInOrderOnTheWindowsThread) {
   EXPECT_EQ("from the UI thread", thrown);
 
   bool inline_ = false;
-  window->m_pm.RunOnUiThread([&] { inline_ = true; });  // on the UI thread: at once
+  EXPECT_TRUE(window->m_pm.RunOnUiThread([&] { inline_ = true; }));  // on the UI thread: at once
   EXPECT_TRUE(inline_);
+}
+
+// Runs RunOnUiThread on a thread of its own and pumps this thread's messages until it returns.
+bool RunFromWorker(CPaintManagerUI& pm, bool* ran) {
+  std::atomic<bool> done{false};
+  bool result = true;
+  std::thread worker([&] {
+    result = pm.RunOnUiThread([ran] { *ran = true; });
+    done = true;
+  });
+  const bool returned = PumpUntil([&] { return done.load(); });
+  if (!returned) ADD_FAILURE() << "the worker is still waiting";
+  worker.join();
+  return result;
+}
+
+TEST(RunOnUiThread, NothingRunsWithoutAWindowNorAfterItsDestruction) {
+  REQUIRE_DISPLAY();
+  CPaintManagerUI unbound;  // never bound to a window
+  bool ran = false;
+  EXPECT_FALSE(unbound.RunOnUiThread([&] { ran = true; }));
+  EXPECT_FALSE(RunFromWorker(unbound, &ran));
+  EXPECT_FALSE(ran);
+
+  // The object outlives its window here, as a window object that does not delete itself does.
+  TestWindow window(nullptr, L"", false);
+  ASSERT_TRUE(window.Create(nullptr, L"gone", WS_POPUP, 0, 0, 0, 50, 50));
+  EXPECT_TRUE(window.m_pm.RunOnUiThread([] {}));
+  bool inTeardown = true;
+  window.onMessage = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
+    // Being destroyed: the kit has seen WM_DESTROY; its own controls are about to go.
+    if (msg == WM_NCDESTROY) inTeardown = window.m_pm.RunOnUiThread([&] { ran = true; });
+    return false;
+  };
+  DestroyWindow(window.GetHWND());
+  EXPECT_FALSE(inTeardown);
+  EXPECT_FALSE(window.m_pm.RunOnUiThread([&] { ran = true; }));
+  EXPECT_FALSE(RunFromWorker(window.m_pm, &ran));
+  EXPECT_FALSE(ran);
+}
+
+TEST(RunOnUiThread, AWaitingWorkerIsReleasedWhenTheWindowGoesAway) {
+  REQUIRE_DISPLAY();
+  Trace trace;
+  auto* window = new TestWindow(&trace);  // deletes itself with its window
+  ASSERT_TRUE(window->Create(nullptr, L"going", WS_POPUP, 0, 0, 0, 50, 50));
+  PumpUntil([] { return (HIWORD(GetQueueStatus(QS_ALLINPUT)) & QS_ALLINPUT) == 0; });
+  std::atomic<bool> done{false};
+  std::atomic<bool> ran{false};
+  bool result = true;
+  CPaintManagerUI& pm = window->m_pm;
+  std::thread worker([&] {
+    result = pm.RunOnUiThread([&] { ran = true; });
+    done = true;
+  });
+  // Once its job is queued (a message posted to this thread), the window goes before running it.
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while (!(HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) && GetTickCount64() < deadline)
+    Sleep(1);
+  DestroyWindow(window->GetHWND());
+  EXPECT_TRUE(trace.deleted);
+  EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(ran);
 }
 
 TEST_F(UiWindowTest, TheLayoutSizesTheWindowAndTheFirstVisiblePaintRaisesWindowInit) {
@@ -416,6 +484,55 @@ TEST_F(UiWindowTest, TheEditFieldFollowsTheFocusedEdit) {
 
   SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 45));  // the button takes the focus
   SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 45));
+  EXPECT_FALSE(IsWindowVisible(field));
+}
+
+// The folder is set by the logic (the preparation's report, the folder browser) while the user
+// may be typing in it: the shown field follows every change of the control at once.
+TEST_F(UiWindowTest, TheShownEditFieldFollowsTextLimitFontColourAndState) {
+  Open(L"<Window size=\"200,60\"><Font name=\"a\" size=\"20\"/><VerticalLayout>"
+       L"<Edit name=\"e\" text=\"C:\\old\" height=\"30\"/><Button name=\"b\" height=\"30\"/></VerticalLayout></Window>",
+       WS_POPUP | WS_VISIBLE);
+  HWND hwnd = window->GetHWND();
+  UpdateWindow(hwnd);
+  auto* edit = static_cast<CEditUI*>(window->m_pm.FindControl(L"e"));
+  ASSERT_NE(nullptr, edit);
+  auto focusEdit = [&] {
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+    return FindWindowExW(hwnd, nullptr, L"EDIT", nullptr);
+  };
+  HWND field = focusEdit();
+  ASSERT_NE(nullptr, field);
+  auto fieldText = [&] {
+    wchar_t text[64] = {};
+    GetWindowTextW(field, text, 64);
+    return std::wstring(text);
+  };
+
+  edit->SetText(L"D:\\new");
+  EXPECT_EQ(L"D:\\new", fieldText());
+  SendMessageW(field, WM_CHAR, L'x', 0);  // typing goes on from the new text
+  EXPECT_EQ(L"D:\\newx", edit->GetText());
+
+  edit->SetMaxChar(12);
+  EXPECT_EQ(12, SendMessageW(field, EM_GETLIMITTEXT, 0, 0));
+  const LRESULT oldFont = SendMessageW(field, WM_GETFONT, 0, 0);
+  edit->SetFont(0);
+  EXPECT_NE(oldFont, SendMessageW(field, WM_GETFONT, 0, 0));
+  UpdateWindow(field);
+  edit->SetTextColor(0xFF112233);
+  EXPECT_TRUE(GetUpdateRect(field, nullptr, FALSE));  // repainted in the new colour
+  UniqueDC dc(CreateCompatibleDC(nullptr));
+  SendMessageW(hwnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(field));
+  EXPECT_EQ(RGB(0x11, 0x22, 0x33), GetTextColor(dc.get()));
+
+  edit->SetEnabled(false);
+  EXPECT_FALSE(IsWindowVisible(field));
+  edit->SetEnabled(true);
+  ASSERT_EQ(field, focusEdit());
+  EXPECT_TRUE(IsWindowVisible(field));
+  edit->SetVisible(false);
   EXPECT_FALSE(IsWindowVisible(field));
 }
 
@@ -510,6 +627,76 @@ TEST(Tooltip, LineBreakMarkers) {
   EXPECT_EQ(L"a\r\nb", TooltipText(L"a<n>b"));
   EXPECT_EQ(L"\r\n\r\n<n", TooltipText(L"<n><n><n"));
   EXPECT_EQ(L"plain", TooltipText(L"plain"));
+}
+
+// The failure popup is built on a worker while the main window paints: both read the one skin
+// archive, and a worker may ask a window's image cache while that window decodes.
+TEST(ResourceThreads, AWorkerBuildsAndDecodesWhileTheWindowPaints) {
+  REQUIRE_DISPLAY();
+  constexpr int kImages = 24;
+  std::vector<testing_support::ZipEntry> entries;
+  for (int i = 0; i < kImages; ++i) {
+    const std::vector<uint8_t> png = testing_support::MakePng(8 + i, 4, 0xFF000000u | (i * 0x0A0B0C));
+    entries.push_back({"img" + std::to_string(i) + ".png", std::string(png.begin(), png.end()), i % 2 == 0});
+  }
+  // Archive names are compared without case, the image cache's names with it: each round names
+  // the images with its own capitals, so that they are decoded afresh.
+  auto imageName = [](int round, int i) {
+    std::wstring name = L"img" + std::to_wstring(i) + L".png";
+    for (size_t c = 0, bit = 0; c < name.size(); ++c) {
+      if (name[c] >= L'a' && name[c] <= L'z' && ((round >> bit++) & 1)) name[c] = towupper(name[c]);
+    }
+    return name;
+  };
+  auto layout = [&](int round) {
+    std::wstring body;
+    for (int i = 0; i < kImages; ++i) {
+      // Each control also names an image the archive lacks: every repaint looks it up again.
+      body += L"<Control height=\"4\" bkimage=\"" + imageName(round, i) + L"\"/>"
+              L"<Control height=\"1\" bkimage=\"missing" + std::to_wstring(i) + L".png\"/>";
+    }
+    return L"<Window><VerticalLayout>" + body + L"</VerticalLayout></Window>";
+  };
+  const std::wstring popupLayout = layout(0);
+  entries.push_back({"popup.xml", std::string(popupLayout.begin(), popupLayout.end()), true});  // ASCII
+  const std::vector<uint8_t> archive = testing_support::MakeZip(entries);
+  CResourceManager::Reset();
+  ASSERT_TRUE(CResourceManager::SetResourceZip(archive.data(), archive.size()));
+
+  Trace trace;
+  TestWindow window(&trace, L"", false);
+  ASSERT_TRUE(window.Create(nullptr, L"paints", WS_POPUP | WS_VISIBLE, 0, 0, 0, 120, 130));
+  const HWND hwnd = window.GetHWND();
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    CDialogBuilder windowBuilder;
+    window.m_pm.AttachDialog(windowBuilder.Create(layout(round), nullptr, nullptr, &window.m_pm, nullptr));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<const Bitmap*> seen(kImages, nullptr);
+    std::thread worker([&] {
+      CPaintManagerCore popup;  // the worker's own window tables, as the popup has
+      CDialogBuilder builder;
+      std::unique_ptr<CControlUI> tree(builder.Create(L"popup.xml", nullptr, nullptr, &popup, nullptr));
+      if (!tree) ++failures;
+      for (int i = kImages; i-- > 0;) {
+        const Bitmap* own = popup.GetImage(imageName(round + 1, i));
+        seen[i] = window.m_pm.GetImage(imageName(round, i));  // the window may be decoding it now
+        if (!own || own->width != 8 + i || !seen[i] || seen[i]->width != 8 + i) ++failures;
+      }
+      done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] {
+      InvalidateRect(hwnd, nullptr, FALSE);
+      UpdateWindow(hwnd);
+      return done.load();
+    }));
+    worker.join();
+    EXPECT_EQ(0, failures.load());
+    for (int i = 0; i < kImages; ++i) EXPECT_EQ(seen[i], window.m_pm.GetImage(imageName(round, i)));  // one entry
+  }
+  DestroyWindow(hwnd);
+  CResourceManager::Reset();
 }
 
 TEST(ResourceSettings, InstancePathAndFileReadsThroughTheHost) {

@@ -1,6 +1,5 @@
 // The wizard logic: CInstallFrameWnd's notification handling and the folder browser.
 #include <windows.h>
-#include <process.h>
 #include <shlobj.h>
 
 #include "app/install_frame.h"

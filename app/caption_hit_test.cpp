@@ -9,7 +9,7 @@ LRESULT CaptionHitTest(HWND window, CPaintManagerUI& pm, LPARAM screenPoint) {
   ScreenToClient(window, &pt);
   RECT client;
   GetClientRect(window, &client);
-  const UiRect band = pm.GetCaptionRect();
+  const UiRect band = pm.GetDpiScale().Rect(pm.GetCaptionRect());
   const bool inBand = pt.x >= client.left + band.left && pt.x < client.right - band.right &&
                       pt.y >= band.top && pt.y < band.bottom;
   if (!inBand) return HTCLIENT;

@@ -63,7 +63,9 @@ LRESULT CInstallFrameWnd::OnCreate() {
 LRESULT CInstallFrameWnd::OnNcHitTest(LPARAM lParam) { return CaptionHitTest(GetHWND(), m_pm, lParam); }
 
 void CInstallFrameWnd::OnSize() {
-  UiSize corner = m_pm.GetRoundCorner();
+  const UiSize logical = m_pm.GetRoundCorner();
+  const DpiScale& scale = m_pm.GetDpiScale();
+  const UiSize corner{scale.Length(logical.cx), scale.Length(logical.cy)};
   if (IsIconic(GetHWND()) || (corner.cx == 0 && corner.cy == 0)) return;
   RECT window;
   GetWindowRect(GetHWND(), &window);

@@ -6,16 +6,28 @@ BUILD=${1:-$ROOT/build/win}
 source "$ROOT/scripts/wine-lib.sh"
 prefix=$(quor_new_prefix)
 display=:$((200 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+# Large enough for the wizard at 2x (1340 x 840).
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb; quor_drop_prefix "$prefix"' EXIT
 sleep 1
 # One warm-up start so that both programs are measured with Wine's own files in the page cache.
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" 1 >/dev/null
-echo "against a minimal window:"
+echo "at 96 DPI, against a minimal window:"
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}"
-echo "against a minimal window with the installer's manifest:"
+echo "at 96 DPI, against a minimal window with the installer's manifest:"
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window_manifest.exe" "${RUNS:-5}" | head -n 1
+
+# The same at 192 DPI (a 2x display): Wine reads LogPixels when its server starts.
+for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+  WINEPREFIX=$prefix wine reg add "$key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+done
+WINEPREFIX=$prefix wineserver -k || true
+DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
+  "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" 1 >/dev/null
+echo "at 192 DPI, against a minimal window (which is not DPI aware):"
+DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
+  "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}" | head -n 1

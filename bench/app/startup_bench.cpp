@@ -12,15 +12,17 @@
 namespace {
 
 // Whether the window of the class shows a painted frame: its right part white, as both programs
-// paint it, read back from the screen.
+// paint it, read back from the screen. The point is 640, 300 of a 670 x 420 window, at whatever
+// display scale the window has.
 bool IsPainted(const wchar_t* windowClass) {
   HWND window = FindWindowW(windowClass, nullptr);
   if (!window || !IsWindowVisible(window)) return false;
   RECT r;
   GetWindowRect(window, &r);
-  if (r.right - r.left < 600) return false;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width < 600) return false;
   HDC screen = GetDC(nullptr);
-  COLORREF right = GetPixel(screen, r.left + 640, r.top + 300);
+  COLORREF right = GetPixel(screen, r.left + width * 640 / 670, r.top + height * 300 / 420);
   ReleaseDC(nullptr, screen);
   return right == RGB(255, 255, 255);
 }

@@ -260,7 +260,7 @@ UiRect AccRectOf(const CPaintManagerCore& pm, const AccItem& item) {
     }
     return r;
   }
-  return item.control->GetPos();
+  return item.control->GetDevicePos();
 }
 
 std::wstring AccDefaultActionOf(const CPaintManagerCore&, const AccItem& item) {

@@ -71,7 +71,7 @@ std::wstring AccNameOf(const CPaintManagerCore& pm, const AccItem& item);
 // An edit's text; a progress bar's position in percent ("70%").
 std::wstring AccValueOf(const CPaintManagerCore& pm, const AccItem& item);
 unsigned AccStateOf(const CPaintManagerCore& pm, const AccItem& item);
-// In client coordinates.
+// In client coordinates, device pixels.
 UiRect AccRectOf(const CPaintManagerCore& pm, const AccItem& item);
 // "click" for buttons, options and links; empty for everything else.
 std::wstring AccDefaultActionOf(const CPaintManagerCore& pm, const AccItem& item);

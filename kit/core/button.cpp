@@ -97,7 +97,7 @@ bool CButtonUI::DoEvent(TEventUI& event) {
       Notify(event.kind == UiEventKind::DoubleClick ? L"dbclick" : L"buttondown");
       return true;
     case UiEventKind::MouseMove:
-      if (captured_ && pos_.Contains(event.pt) != pushed_) {
+      if (captured_ && GetDevicePos().Contains(event.pt) != pushed_) {
         pushed_ = !pushed_;
         Invalidate();
       }
@@ -106,7 +106,7 @@ bool CButtonUI::DoEvent(TEventUI& event) {
       if (event.button != MouseButton::Left || !captured_) return true;
       captured_ = pushed_ = false;
       Invalidate();
-      if (!pos_.Contains(event.pt)) return true;
+      if (!GetDevicePos().Contains(event.pt)) return true;
       const CWeakRef<CControlUI> self(this);
       Activate();
       // The click's listener may have removed this button or ended its window.

@@ -186,15 +186,15 @@ void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& va
 }
 
 void CContainerUI::DoPaint(CCanvas& canvas, const UiRect& invalid) {
-  const UiRect area = pos_.Intersect(invalid);
+  const UiRect area = GetDevicePos().Intersect(invalid);
   if (area.IsEmpty()) return;
   CControlUI::DoPaint(canvas, invalid);
-  const UiRect inner = InnerRect().Intersect(area);
+  const UiRect inner = ToDevice(InnerRect()).Intersect(area);
   if (!inner.IsEmpty() && !items_.empty()) {
     canvas.PushClip(inner);
     for (auto& item : items_) {
       // Children outside the repainted part are skipped without a look inside them.
-      if (item->IsVisible() && !item->GetPos().Intersect(inner).IsEmpty()) {
+      if (item->IsVisible() && !item->GetDevicePos().Intersect(inner).IsEmpty()) {
         item->DoPaint(canvas, inner);
       }
     }
@@ -204,11 +204,11 @@ void CContainerUI::DoPaint(CCanvas& canvas, const UiRect& invalid) {
 }
 
 CControlUI* CContainerUI::FindControlAt(UiPoint pt) {
-  if (!visible_ || !pos_.Contains(pt)) return nullptr;
+  if (!visible_ || !GetDevicePos().Contains(pt)) return nullptr;
   if (ScrollBarShown()) {
     if (CControlUI* hit = vscroll_->FindControlAt(pt)) return hit;
   }
-  if (InnerRect().Contains(pt)) {
+  if (ToDevice(InnerRect()).Contains(pt)) {
     // Later siblings are painted over earlier ones, so they are asked first.
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
       if (CControlUI* hit = (*it)->FindControlAt(pt)) return hit;

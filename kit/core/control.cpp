@@ -1,5 +1,7 @@
 #include "kit/core/control.h"
 
+#include <algorithm>
+
 #include "kit/core/canvas.h"
 #include "kit/core/paint_manager.h"
 #include "kit/core/text.h"
@@ -193,7 +195,7 @@ void CControlUI::ApplyAttributeList(const std::wstring& list) {
 }
 
 void CControlUI::Invalidate() {
-  if (manager_ && !pos_.IsEmpty()) manager_->Invalidate(pos_);
+  if (manager_ && !pos_.IsEmpty()) manager_->Invalidate(GetDevicePos());
 }
 
 void CControlUI::NeedUpdate() {
@@ -206,11 +208,13 @@ void CControlUI::NeedParentUpdate() {
 }
 
 void CControlUI::DoPaint(CCanvas& canvas, const UiRect& invalid) {
-  UiRect area = pos_.Intersect(invalid);
+  const UiRect device = GetDevicePos();
+  UiRect area = device.Intersect(invalid);
   if (area.IsEmpty()) return;
   canvas.PushClip(area);
   const bool round = borderRound_.cx > 0 || borderRound_.cy > 0;
-  if (round) canvas.PushRoundClip(pos_, borderRound_.cx, borderRound_.cy);
+  const DpiScale& scale = Scale();
+  if (round) canvas.PushRoundClip(device, scale.Length(borderRound_.cx), scale.Length(borderRound_.cy));
   PaintBkColor(canvas);
   PaintBkImage(canvas);
   PaintStatusImage(canvas);
@@ -221,7 +225,7 @@ void CControlUI::DoPaint(CCanvas& canvas, const UiRect& invalid) {
 }
 
 void CControlUI::PaintBkColor(CCanvas& canvas) {
-  if (bkColor_ != 0) canvas.FillRect(pos_, bkColor_);
+  if (bkColor_ != 0) canvas.FillRect(GetDevicePos(), bkColor_);
 }
 
 void CControlUI::PaintBkImage(CCanvas& canvas) {
@@ -236,16 +240,20 @@ void CControlUI::PaintBorder(CCanvas& canvas) {
   if (borderColor_ == 0) return;
   const bool round = borderRound_.cx > 0 || borderRound_.cy > 0;
   const UiRect& s = borderSides_;
+  const DpiScale& scale = Scale();
   if (borderSize_ > 0 && round) {
-    canvas.DrawRoundFrame(pos_, borderSize_, borderRound_.cx, borderRound_.cy, borderColor_);
+    canvas.DrawRoundFrame(GetDevicePos(), scale.Length(borderSize_), scale.Length(borderRound_.cx),
+                          scale.Length(borderRound_.cy), borderColor_);
   } else if (s.left > 0 || s.top > 0 || s.right > 0 || s.bottom > 0) {
+    // Each side's band is scaled edge by edge, so it meets the control's own edges.
     const UiRect& p = pos_;
-    if (s.left > 0) canvas.FillRect({p.left, p.top, p.left + s.left, p.bottom}, borderColor_);
-    if (s.top > 0) canvas.FillRect({p.left, p.top, p.right, p.top + s.top}, borderColor_);
-    if (s.right > 0) canvas.FillRect({p.right - s.right, p.top, p.right, p.bottom}, borderColor_);
-    if (s.bottom > 0) canvas.FillRect({p.left, p.bottom - s.bottom, p.right, p.bottom}, borderColor_);
+    auto band = [&](const UiRect& r) { canvas.FillRect(scale.Rect(r), borderColor_); };
+    if (s.left > 0) band({p.left, p.top, p.left + s.left, p.bottom});
+    if (s.top > 0) band({p.left, p.top, p.right, p.top + s.top});
+    if (s.right > 0) band({p.right - s.right, p.top, p.right, p.bottom});
+    if (s.bottom > 0) band({p.left, p.bottom - s.bottom, p.right, p.bottom});
   } else if (borderSize_ > 0) {
-    canvas.DrawFrame(pos_, borderSize_, borderColor_);
+    canvas.DrawFrame(GetDevicePos(), scale.Length(borderSize_), borderColor_);
   }
 }
 
@@ -253,12 +261,20 @@ bool CControlUI::DrawImage(CCanvas& canvas, const CImageAttr& image, const UiRec
   if (!manager_ || image.IsEmpty()) return false;
   bool drawn = false;
   for (const ImageDrawItem& item : image.Items()) {
-    const Bitmap* bmp = manager_->GetImage(item.file);
-    if (!bmp) continue;
-    DrawImageItem(canvas, *bmp, item, control);
-    drawn = true;
+    if (manager_->PaintImageItem(canvas, item, control)) drawn = true;
   }
   return drawn;
+}
+
+const DpiScale& CControlUI::Scale() const {
+  static const DpiScale unity;
+  return manager_ ? manager_->GetDpiScale() : unity;
+}
+
+int CControlUI::LayoutExtent(int logical, int device) const {
+  const DpiScale& scale = Scale();
+  if (scale.IsUnity()) return logical;
+  return std::max(logical, scale.Cover(device));
 }
 
 ITextRenderer& CControlUI::Renderer() const {
@@ -279,7 +295,7 @@ bool CControlUI::Notify(const std::wstring& type, uintptr_t wParam, intptr_t lPa
 }
 
 CControlUI* CControlUI::FindControlAt(UiPoint pt) {
-  if (!visible_ || !mouseEnabled_ || !pos_.Contains(pt)) return nullptr;
+  if (!visible_ || !mouseEnabled_ || !GetDevicePos().Contains(pt)) return nullptr;
   return this;
 }
 

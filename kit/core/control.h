@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/dpi_scale.h"
 #include "kit/core/image_desc.h"
 #include "kit/core/ui_types.h"
 #include "kit/core/weak_ref.h"
@@ -108,9 +109,13 @@ class CControlUI {
   bool IsMouseEnabled() const { return mouseEnabled_; }
   void SetMouseEnabled(bool enabled) { mouseEnabled_ = enabled; }
 
-  // Geometry: the item rectangle in client coordinates, set by the parent's layout pass.
+  // Geometry: the item rectangle in client coordinates, set by the parent's layout pass. Layout
+  // works in 96-DPI units; GetDevicePos is the rectangle on the display, scaled edge by edge.
   const UiRect& GetPos() const { return pos_; }
   virtual void SetPos(const UiRect& pos);
+  UiRect GetDevicePos() const { return Scale().Rect(pos_); }
+  // The window's display scale; 96 DPI while the control is in no window.
+  const DpiScale& Scale() const;
   int GetFixedWidth() const { return fixed_.cx; }
   int GetFixedHeight() const { return fixed_.cy; }
   void SetFixedWidth(int cx);   // negative values are ignored; 0 means not fixed
@@ -145,11 +150,13 @@ class CControlUI {
   void NeedUpdate();          // a new layout pass, then a repaint
   void NeedParentUpdate();
 
-  // Paints the part of the control inside `invalid`: background colour, background image, state
-  // image, text, border; clipped to a rounded rectangle when borderround is set.
+  // Paints the part of the control inside `invalid` (device pixels, as every canvas operation):
+  // background colour, background image, state image, text, border; clipped to a rounded
+  // rectangle when borderround is set.
   virtual void DoPaint(CCanvas& canvas, const UiRect& invalid);
 
-  // The innermost visible control at the point that takes mouse input, or null.
+  // The innermost visible control at the point (device pixels, as every event's point) that
+  // takes mouse input, or null.
   virtual CControlUI* FindControlAt(UiPoint pt);
   // Returns whether the event was used (wheel events travel up to the parent otherwise).
   virtual bool DoEvent(TEventUI& event);
@@ -166,13 +173,21 @@ class CControlUI {
   virtual void PaintBorder(CCanvas& canvas);
 
   // Draws each item of the image whose file the window's image cache can provide; `control` is
-  // the rectangle the item's dest is measured from. False when nothing could be drawn.
+  // the device rectangle the item's dest is measured from. False when nothing could be drawn.
   bool DrawImage(CCanvas& canvas, const CImageAttr& image, const UiRect& control);
-  bool DrawImage(CCanvas& canvas, const CImageAttr& image) { return DrawImage(canvas, image, pos_); }
+  bool DrawImage(CCanvas& canvas, const CImageAttr& image) {
+    return DrawImage(canvas, image, GetDevicePos());
+  }
+  UiRect ToDevice(const UiRect& r) const { return Scale().Rect(r); }
   // The window's text renderer and fonts; a control not yet in a window measures with the
-  // stand-in metrics and the default font.
+  // stand-in metrics and the default font. Fonts are described in 96-DPI units; text is drawn
+  // in DeviceFont.
   ITextRenderer& Renderer() const;
   const FontSpec& FontAt(int index) const;
+  FontSpec DeviceFont(const FontSpec& font) const { return Scale().Font(font); }
+  // A text-based extent for the layout: the 96-DPI measure, or more when the text measured in
+  // device pixels needs more room at this scale, so scaled text is never cut.
+  int LayoutExtent(int logical, int device) const;
   // Sends a notification with this control as sender (nobody hears it without a manager).
   // False when a listener destroyed the control (or its window): the caller must stop at once.
   bool Notify(const std::wstring& type, uintptr_t wParam = 0, intptr_t lParam = 0);

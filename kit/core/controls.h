@@ -43,8 +43,9 @@ class CLabelUI : public CControlUI {
   virtual uint32_t StateTextColor() const;
   uint32_t ResolvedTextColor() const;
   const std::vector<HtmlRun>& HtmlRuns() const;
-  HtmlStyle MakeHtmlStyle(uint32_t color, int hoverLink) const;
-  // Draws (or, without a canvas, measures) the text in the text rectangle.
+  // The style of html-style text with its fonts at `scale`.
+  HtmlStyle MakeHtmlStyle(uint32_t color, int hoverLink, const DpiScale& scale) const;
+  // Draws (or, without a canvas, measures) the text in the text rectangle, in device pixels.
   HtmlLayout RenderText(CCanvas* canvas, unsigned style, int hoverLink) const;
 
   unsigned textStyle_ = kTextLeft | kTextVCenter | kTextSingleLine;
@@ -145,13 +146,16 @@ class CTextUI : public CLabelUI {
   void PaintText(CCanvas& canvas) override;
 
  private:
-  // The clickable link under the point, or -1.
+  // The clickable link under the point (device pixels), or -1.
   int LinkAt(UiPoint pt) const;
+  // The size of the text laid out within `width`, with the fonts at `scale`.
+  UiSize MeasureBlock(int width, const DpiScale& scale) const;
   void UpdateLinks(const HtmlLayout& layout) const;
 
   mutable std::vector<UiRect> linkRects_;
   mutable std::vector<int> linkIndex_;
   mutable bool linksValid_ = false;
+  mutable int linksDpi_ = DpiScale::kBaseDpi;
   int hoverLink_ = -1;
 };
 
@@ -238,6 +242,7 @@ class CScrollBarUI : public CControlUI {
   // Shown or hidden by the owner's layout pass, without asking for another pass.
   void SetShown(bool shown) { visible_ = shown; }
 
+  // In device pixels, like the events' points.
   UiRect GetThumbRect() const;
   UiRect GetTrackRect() const;
 
@@ -296,6 +301,8 @@ class CRichEditUI : public CContainerUI {
   void LayoutChildren(const UiRect& inner) override;
 
  private:
+  // The document is laid out, scrolled and hit-tested in device pixels.
+  UiRect DeviceTextRect() const { return ToDevice(InnerRect()); }
   int LineHeight() const;
   int ContentHeight() const { return LineHeight() * static_cast<int>(lines_.size()); }
   void Reflow();

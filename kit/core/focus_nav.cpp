@@ -201,7 +201,8 @@ void CPaintManagerCore::FocusFirstStop() {
   if (focus_ || !root_) return;
   // The caption band's controls (minimise, close) come first in layout order, but a window opens
   // with the focus on its content, as a dialog does.
-  const UiRect band{caption_.left, caption_.top, client_.cx - caption_.right, caption_.bottom};
+  const UiRect band{caption_.left, caption_.top, scale_.Cover(client_.cx) - caption_.right,
+                    caption_.bottom};
   for (const FocusStop& stop : CollectFocusStops(root_.get())) {
     const UiRect& r = stop.control->GetPos();
     const bool inBand = !band.IsEmpty() && r.top >= band.top && r.bottom <= band.bottom &&
@@ -214,8 +215,8 @@ void CPaintManagerCore::FocusFirstStop() {
 
 namespace {
 
-// The rectangles of the cue for the focused stop, before clipping; none when the control shows
-// its own `focusedimage` instead.
+// The rectangles of the cue for the focused stop in device pixels, before clipping; none when
+// the control shows its own `focusedimage` instead.
 std::vector<UiRect> CueRects(CControlUI* focus, int link) {
   std::vector<UiRect> rects;
   if (!focus || !IsFocusStopKind(focus) || !AccIsShown(focus)) return rects;
@@ -224,12 +225,14 @@ std::vector<UiRect> CueRects(CControlUI* focus, int link) {
   }
   if (auto* text = dynamic_cast<CTextUI*>(focus)) {
     if (link >= 0) {
-      for (const UiRect& r : text->GetLinkRects(link)) rects.push_back(Outset(r, kCueOutset));
+      for (const UiRect& r : text->GetLinkRects(link))
+        rects.push_back(Outset(r, focus->Scale().Length(kCueOutset)));
       return rects;
     }
     if (ClickableLinkCount(focus) > 0) return rects;  // focused by a click, no link chosen
   }
-  if (!focus->GetPos().IsEmpty()) rects.push_back(Outset(focus->GetPos(), kCueOutset));
+  if (!focus->GetPos().IsEmpty())
+    rects.push_back(Outset(focus->GetDevicePos(), focus->Scale().Length(kCueOutset)));
   return rects;
 }
 
@@ -260,7 +263,7 @@ void CPaintManagerCore::PaintFocusCue(CCanvas& canvas, const UiRect& area) {
   const uint32_t color = linkFontColor_ | 0xFF000000;
   for (const UiRect& r : rects) {
     if (r.Intersect(area).IsEmpty()) continue;
-    canvas.DrawFrame(r, 1, color);
+    canvas.DrawFrame(r, scale_.Length(1), color);
   }
 }
 

@@ -1,6 +1,8 @@
 // CLabelUI and the label family's simpler members: CTextUI, CEditUI, CProgressUI.
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <memory>
 
 #include "kit/core/canvas.h"
 #include "kit/core/controls.h"
@@ -68,7 +70,9 @@ const FontSpec& CLabelUI::GetFontSpec() const { return FontAt(font_); }
 UiSize CLabelUI::EstimateSize(UiSize) {
   UiSize size = fixed_;
   if (size.cy == 0) {
-    size.cy = Renderer().GetMetrics(GetFontSpec()).Height() + ExtraHeight();
+    const int logical = Renderer().GetMetrics(GetFontSpec()).Height();
+    const int device = Scale().IsUnity() ? logical : Renderer().GetMetrics(DeviceFont(GetFontSpec())).Height();
+    size.cy = LayoutExtent(logical, device) + ExtraHeight();
   }
   return size;
 }
@@ -112,12 +116,18 @@ const std::vector<HtmlRun>& CLabelUI::HtmlRuns() const {
   return htmlRuns_;
 }
 
-HtmlStyle CLabelUI::MakeHtmlStyle(uint32_t color, int hoverLink) const {
+HtmlStyle CLabelUI::MakeHtmlStyle(uint32_t color, int hoverLink, const DpiScale& scale) const {
   HtmlStyle s;
   CPaintManagerCore* m = manager_;
-  s.defaultFont = FontAt(-1);
-  s.fontAt = [m](int index) -> const FontSpec* {
-    return m && index >= 0 && index < m->GetFontCount() ? &m->GetFont(index) : nullptr;
+  s.defaultFont = scale.Font(FontAt(-1));
+  // The scaled fonts live as long as the style.
+  auto scaled = std::make_shared<std::map<int, FontSpec>>();
+  s.fontAt = [m, scale, scaled](int index) -> const FontSpec* {
+    if (!m || index < 0 || index >= m->GetFontCount()) return nullptr;
+    if (scale.IsUnity()) return &m->GetFont(index);
+    FontSpec& font = (*scaled)[index];
+    font = scale.Font(m->GetFont(index));
+    return &font;
   };
   s.imageAt = [m](const std::wstring& file) -> const Bitmap* {
     return m ? m->GetImage(file) : nullptr;
@@ -133,9 +143,9 @@ HtmlStyle CLabelUI::MakeHtmlStyle(uint32_t color, int hoverLink) const {
 }
 
 HtmlLayout CLabelUI::RenderText(CCanvas* canvas, unsigned style, int hoverLink) const {
-  const UiRect rc = pos_.Deflate(textPadding_);
-  return LayoutHtmlText(Renderer(), HtmlRuns(), MakeHtmlStyle(ResolvedTextColor(), hoverLink),
-                        rc, style, canvas);
+  const UiRect rc = ToDevice(pos_.Deflate(textPadding_));
+  return LayoutHtmlText(Renderer(), HtmlRuns(),
+                        MakeHtmlStyle(ResolvedTextColor(), hoverLink, Scale()), rc, style, canvas);
 }
 
 void CLabelUI::PaintText(CCanvas& canvas) {
@@ -146,8 +156,8 @@ void CLabelUI::PaintText(CCanvas& canvas) {
     RenderText(&canvas, style, -1);
     return;
   }
-  DrawPlainText(canvas, Renderer(), GetFontSpec(), text_, pos_.Deflate(textPadding_),
-                ResolvedTextColor(), style);
+  DrawPlainText(canvas, Renderer(), DeviceFont(GetFontSpec()), text_,
+                ToDevice(pos_.Deflate(textPadding_)), ResolvedTextColor(), style);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,19 +185,27 @@ UiSize CTextUI::EstimateSize(UiSize available) {
   width = std::max(0, width);
   UiSize text;
   if (!text_.empty()) {
-    const unsigned style = textStyle_ & ~(kTextVCenter | kTextBottom);
-    if (showHtml_) {
-      text = LayoutHtmlText(Renderer(), HtmlRuns(), MakeHtmlStyle(0xFF000000, -1),
-                            {0, 0, width, 9999}, style, nullptr)
-                 .size;
-    } else {
-      text = MeasureText(Renderer(), GetFontSpec(), text_, width, style);
+    const DpiScale& scale = Scale();
+    text = MeasureBlock(width, DpiScale());
+    if (!scale.IsUnity()) {
+      const UiSize device = MeasureBlock(scale.Edge(width), scale);
+      text = {LayoutExtent(text.cx, device.cx), LayoutExtent(text.cy, device.cy)};
     }
   }
   UiSize size;
   size.cx = fixed_.cx > 0 ? fixed_.cx : SatAdd(text.cx, SatAdd(pad.left, pad.right));
   size.cy = fixed_.cy > 0 ? fixed_.cy : (text.cy == 0 ? 0 : SatAdd(text.cy, SatAdd(pad.top, pad.bottom)));
   return size;
+}
+
+UiSize CTextUI::MeasureBlock(int width, const DpiScale& scale) const {
+  const unsigned style = textStyle_ & ~(kTextVCenter | kTextBottom);
+  if (showHtml_) {
+    return LayoutHtmlText(Renderer(), HtmlRuns(), MakeHtmlStyle(0xFF000000, -1, scale),
+                          {0, 0, width, 9999}, style, nullptr)
+        .size;
+  }
+  return MeasureText(Renderer(), scale.Font(GetFontSpec()), text_, width, style);
 }
 
 void CTextUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -210,8 +228,8 @@ void CTextUI::PaintText(CCanvas& canvas) {
     UpdateLinks(RenderText(&canvas, style, enabled_ ? hoverLink_ : -1));
     return;
   }
-  DrawPlainText(canvas, Renderer(), GetFontSpec(), text_, pos_.Deflate(textPadding_),
-                ResolvedTextColor(), style);
+  DrawPlainText(canvas, Renderer(), DeviceFont(GetFontSpec()), text_,
+                ToDevice(pos_.Deflate(textPadding_)), ResolvedTextColor(), style);
 }
 
 void CTextUI::UpdateLinks(const HtmlLayout& layout) const {
@@ -223,11 +241,15 @@ void CTextUI::UpdateLinks(const HtmlLayout& layout) const {
     linkIndex_.push_back(layout.linkIndexOfRect[i]);
   }
   linksValid_ = true;
+  linksDpi_ = Scale().Dpi();
 }
 
 int CTextUI::LinkAt(UiPoint pt) const {
   if (!showHtml_ || !enabled_ || text_.empty()) return -1;
-  if (!linksValid_) UpdateLinks(RenderText(nullptr, textStyle_ | kTextNoPrefix, -1));
+  // Link rectangles are in device pixels: a new scale moves them although the layout did not.
+  if (!linksValid_ || linksDpi_ != Scale().Dpi()) {
+    UpdateLinks(RenderText(nullptr, textStyle_ | kTextNoPrefix, -1));
+  }
   for (size_t i = 0; i < linkRects_.size(); ++i) {
     if (linkRects_[i].Contains(pt)) return linkIndex_[i];
   }
@@ -410,11 +432,9 @@ void CProgressUI::PaintStatusImage(CCanvas& canvas) {
       static_cast<int>(static_cast<long long>(pos_.Width()) * (static_cast<long long>(value_) - min_) / span);
   if (filled <= 0 || foreImage_.IsEmpty() || !manager_) return;
   for (ImageDrawItem item : foreImage_.Items()) {
-    const Bitmap* bmp = manager_->GetImage(item.file);
-    if (!bmp) continue;
     item.hasDest = true;
     item.dest = {0, 0, filled, pos_.Height()};
-    DrawImageItem(canvas, *bmp, item, pos_);
+    manager_->PaintImageItem(canvas, item, GetDevicePos());
   }
 }
 

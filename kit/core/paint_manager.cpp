@@ -87,7 +87,7 @@ void CPaintManagerCore::SetWindowAttribute(const std::wstring& name, const std::
   if (name == L"size") {
     if (!ParseIntList(value, pair, 2)) return;
     initSize_ = {pair[0], pair[1]};
-    if (!root_) ResizeClient(initSize_);
+    if (!root_) ResizeClient(scale_.Size(initSize_));
   } else if (name == L"caption") {
     UiRect r = ParseRect(value, &ok);
     if (ok) caption_ = r;
@@ -131,6 +131,39 @@ const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) {
   // Entries are never removed while the window lives, so the pointer stays valid unlocked.
   std::lock_guard<std::mutex> lock(imagesLock_);
   return images_.emplace(file, std::move(bmp)).first->second.get();
+}
+
+const Bitmap* CPaintManagerCore::GetTwoTimesImage(const std::wstring& file) {
+  const std::wstring name = TwoTimesName(file);
+  if (missingTwoTimes_.count(name)) return nullptr;
+  const Bitmap* image = GetImage(name);
+  if (!image) missingTwoTimes_.insert(name);
+  return image;
+}
+
+bool CPaintManagerCore::PaintImageItem(CCanvas& canvas, const ImageDrawItem& item,
+                                       const UiRect& control) {
+  const Bitmap* image = GetImage(item.file);
+  if (!image) return false;
+  if (scale_.IsUnity()) {
+    DrawImageItem(canvas, *image, item, control);
+    return true;
+  }
+  const UiRect source = SourceRectOf(item, *image);
+  if (source.IsEmpty()) return true;
+  const Bitmap* twoTimes = scale_.Dpi() > DpiScale::kBaseDpi ? GetTwoTimesImage(item.file) : nullptr;
+  const Bitmap& part = scaledImages_.Get(item.file, source, *image, twoTimes, scale_);
+  DrawImageItem(canvas, part, ScaleImageItem(item, scale_), control);
+  return true;
+}
+
+void CPaintManagerCore::SetDpi(int dpi) {
+  const DpiScale scale(dpi);
+  if (scale == scale_) return;
+  scale_ = scale;
+  scaledImages_.Clear();
+  missingTwoTimes_.clear();
+  RequestLayout({});
 }
 
 bool CPaintManagerCore::AttachDialog(CControlUI* root) {
@@ -234,7 +267,8 @@ UiRect CPaintManagerCore::RunLayout() {
   updateNeeded_ = false;
   inLayout_ = true;
   layoutDirty_ = UiRect{};
-  root_->SetPos({0, 0, client_.cx, client_.cy});
+  const UiSize logical = scale_.Cover(client_);
+  root_->SetPos({0, 0, logical.cx, logical.cy});
   inLayout_ = false;
   return layoutDirty_;
 }
@@ -270,11 +304,12 @@ void CPaintManagerCore::RequestLayout(const UiRect& dirty) {
   // A layout pass never changes what layout depends on; requests from inside it are echoes.
   if (inLayout_) return;
   updateNeeded_ = true;
-  const UiRect area = dirty.IsEmpty() ? UiRect{0, 0, client_.cx, client_.cy} : dirty;
+  const UiRect area = dirty.IsEmpty() ? UiRect{0, 0, client_.cx, client_.cy} : scale_.Rect(dirty);
   if (!area.IsEmpty()) Invalidate(area);
 }
 
-void CPaintManagerCore::NoteMoved(const UiRect& from, const UiRect& to) {
+void CPaintManagerCore::NoteMoved(const UiRect& fromLogical, const UiRect& toLogical) {
+  const UiRect from = scale_.Rect(fromLogical), to = scale_.Rect(toLogical);
   if (inLayout_) {
     layoutDirty_ = Union(layoutDirty_, Union(from, to));
     return;
@@ -512,7 +547,7 @@ CursorKind CPaintManagerCore::GetCursor(UiPoint pt) const {
 std::wstring CPaintManagerCore::GetTooltip(UiPoint pt, UiRect* toolRect) const {
   CControlUI* c = FindControl(pt);
   if (!c) return std::wstring();
-  if (toolRect) *toolRect = c->GetPos();
+  if (toolRect) *toolRect = scale_.Rect(c->GetPos());
   return c->GetToolTip();
 }
 

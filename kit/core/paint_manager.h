@@ -7,12 +7,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kit/core/accessible.h"
 #include "kit/core/bitmap.h"
 #include "kit/core/control.h"
+#include "kit/core/dpi_scale.h"
+#include "kit/core/scaled_image.h"
 #include "kit/core/text.h"
 #include "kit/core/ui_types.h"
 
@@ -62,6 +65,15 @@ class CPaintManagerCore {
   // from several threads: decoding runs outside the cache's lock, and the first image stored
   // under a name is the one every caller gets.
   const Bitmap* GetImage(const std::wstring& file);
+  // Draws one image item at the window's scale into the control's device rectangle: at 96 DPI
+  // the 1x image as it is, else the scaled part of the image. False when there is no image.
+  bool PaintImageItem(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control);
+
+  // --- display scale ---
+  // The layout stays in 96-DPI units; the window's client area, painting and input are in
+  // device pixels. A new DPI drops the scaled images and lays the window out again.
+  void SetDpi(int dpi);
+  const DpiScale& GetDpiScale() const { return scale_; }
 
   // --- tree ---
   // Makes the tree the window's content (the manager owns it from now on) and fills the name
@@ -81,7 +93,7 @@ class CPaintManagerCore {
   // raises another).
   void SendNotify(CControlUI* sender, const std::wstring& type, uintptr_t w = 0, intptr_t l = 0);
 
-  // --- host entry points ---
+  // --- host entry points (device pixels) ---
   void SetClientSize(UiSize sz);
   UiSize GetClientSize() const { return client_; }
   // Lays out if needed, raises "windowinit" once, then paints only `invalid`.
@@ -148,9 +160,11 @@ class CPaintManagerCore {
   // Timers of controls; the control receives UiEventKind::Timer with its own id.
   void SetControlTimer(CControlUI* control, int timerId, unsigned ms);
   void KillControlTimer(CControlUI* control, int timerId);
-  // Asks for a layout pass at the next paint and repaints `dirty` (empty: the whole client).
+  // Asks for a layout pass at the next paint and repaints `dirty` (96-DPI units; empty: the
+  // whole client).
   void RequestLayout(const UiRect& dirty);
-  // A control's rectangle changed during a layout pass: both areas need repainting.
+  // A control's rectangle (96-DPI units) changed during a layout pass: both areas need
+  // repainting.
   void NoteMoved(const UiRect& from, const UiRect& to);
   // A control was hidden: the focus, hover and capture leave its subtree.
   void ControlHidden(CControlUI* control);
@@ -168,6 +182,8 @@ class CPaintManagerCore {
   void UpdateHover(UiPoint pt);
   void RegisterNames(CControlUI* control);
   bool IsInTree(const CControlUI* control) const;
+  // The image's 2x copy, or null; a copy found missing is not looked for again at this scale.
+  const Bitmap* GetTwoTimesImage(const std::wstring& file);
   // focus_nav.cpp
   bool OnNavigationKey(int virtualKey, bool ctrl, bool shift);
   bool MoveInRadioGroup(bool forward);
@@ -183,6 +199,9 @@ class CPaintManagerCore {
   std::map<std::wstring, std::wstring> strings_;
   std::mutex imagesLock_;
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
+  DpiScale scale_;
+  CScaledImageCache scaledImages_;
+  std::set<std::wstring> missingTwoTimes_;
 
   UiSize initSize_, roundCorner_, minInfo_, maxInfo_;
   UiRect caption_, sizeBox_;

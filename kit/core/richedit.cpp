@@ -26,13 +26,13 @@ void CRichEditUI::SetText(const std::wstring& text) {
 const FontSpec& CRichEditUI::GetFontSpec() const { return FontAt(font_); }
 
 int CRichEditUI::LineHeight() const {
-  return std::max(1, Renderer().GetMetrics(GetFontSpec()).Height());
+  return std::max(1, Renderer().GetMetrics(DeviceFont(GetFontSpec())).Height());
 }
 
 void CRichEditUI::Reflow() {
-  const int width = GetTextRect().Width();
+  const int width = DeviceTextRect().Width();
   if (!reflowNeeded_ && width == wrapWidth_) return;
-  lines_ = WrapText(Renderer(), GetFontSpec(), text_, width, true);
+  lines_ = WrapText(Renderer(), DeviceFont(GetFontSpec()), text_, width, true);
   wrapWidth_ = width;
   reflowNeeded_ = false;
 }
@@ -47,7 +47,7 @@ void CRichEditUI::LayoutChildren(const UiRect&) {
   // With a bar, the bar is always there; it is merely idle while everything fits.
   if (vscroll_) vscroll_->SetShown(true);
   Reflow();
-  const UiRect text = GetTextRect();
+  const UiRect text = DeviceTextRect();
   const int range = std::max(0, ContentHeight() - text.Height());
   scrollY_ = std::min(scrollY_, range);
   if (vscroll_) {
@@ -58,7 +58,7 @@ void CRichEditUI::LayoutChildren(const UiRect&) {
 }
 
 void CRichEditUI::SetScrollPos(int pos) {
-  const int range = std::max(0, ContentHeight() - GetTextRect().Height());
+  const int range = std::max(0, ContentHeight() - DeviceTextRect().Height());
   pos = std::max(0, std::min(pos, range));
   if (pos == scrollY_) return;
   scrollY_ = pos;
@@ -100,10 +100,10 @@ void CRichEditUI::SetAttribute(const std::wstring& name, const std::wstring& val
 }
 
 void CRichEditUI::DoPaint(CCanvas& canvas, const UiRect& invalid) {
-  const UiRect area = pos_.Intersect(invalid);
+  const UiRect area = GetDevicePos().Intersect(invalid);
   if (area.IsEmpty()) return;
   CControlUI::DoPaint(canvas, invalid);
-  const UiRect text = GetTextRect().Intersect(area);
+  const UiRect text = DeviceTextRect().Intersect(area);
   if (!text.IsEmpty()) {
     canvas.PushClip(text);
     PaintLines(canvas, text);
@@ -115,8 +115,8 @@ void CRichEditUI::DoPaint(CCanvas& canvas, const UiRect& invalid) {
 void CRichEditUI::PaintLines(CCanvas& canvas, const UiRect& area) {
   if (lines_.empty()) return;
   ITextRenderer& r = Renderer();
-  const FontSpec& font = GetFontSpec();
-  const UiRect text = GetTextRect();
+  const FontSpec font = DeviceFont(GetFontSpec());
+  const UiRect text = DeviceTextRect();
   const int lh = LineHeight();
   const int top = text.top - scrollY_;
   uint32_t color = textColor_ != 0 ? textColor_ : (manager_ ? manager_->GetDefaultFontColor() : 0xFF000000);
@@ -147,14 +147,14 @@ void CRichEditUI::PaintLines(CCanvas& canvas, const UiRect& area) {
 
 size_t CRichEditUI::OffsetAt(UiPoint pt) const {
   if (lines_.empty()) return 0;
-  const UiRect text = GetTextRect();
+  const UiRect text = DeviceTextRect();
   const int lh = LineHeight();
   const int row = (pt.y - text.top + scrollY_) / lh;
   if (pt.y - text.top + scrollY_ < 0) return 0;
   if (row >= GetLineCount()) return text_.size();
   const TextLine& line = lines_[row];
   ITextRenderer& r = Renderer();
-  const FontSpec& font = GetFontSpec();
+  const FontSpec font = DeviceFont(GetFontSpec());
   const int x = pt.x - text.left;
   int prev = 0;
   for (size_t k = 1; k <= line.length; ++k) {
@@ -167,7 +167,7 @@ size_t CRichEditUI::OffsetAt(UiPoint pt) const {
 }
 
 void CRichEditUI::ScrollToShow(UiPoint pt) {
-  const UiRect text = GetTextRect();
+  const UiRect text = DeviceTextRect();
   if (pt.y < text.top) SetScrollPos(scrollY_ - LineHeight());
   if (pt.y >= text.bottom) SetScrollPos(scrollY_ + LineHeight());
 }
@@ -198,7 +198,7 @@ bool CRichEditUI::DoEvent(TEventUI& event) {
     case UiEventKind::Wheel: {
       const int before = scrollY_;
       SetScrollPos(WheelTarget(scrollY_, event.wheelDelta, LineHeight()));
-      return scrollY_ != before || ContentHeight() > GetTextRect().Height();
+      return scrollY_ != before || ContentHeight() > DeviceTextRect().Height();
     }
     case UiEventKind::KeyDown:
       if (event.ctrl && event.key == kKeyC) {
@@ -212,8 +212,8 @@ bool CRichEditUI::DoEvent(TEventUI& event) {
       switch (event.key) {
         case kKeyUp: SetScrollPos(scrollY_ - LineHeight()); return true;
         case kKeyDown: SetScrollPos(scrollY_ + LineHeight()); return true;
-        case kKeyPrior: SetScrollPos(scrollY_ - GetTextRect().Height()); return true;
-        case kKeyNext: SetScrollPos(scrollY_ + GetTextRect().Height()); return true;
+        case kKeyPrior: SetScrollPos(scrollY_ - DeviceTextRect().Height()); return true;
+        case kKeyNext: SetScrollPos(scrollY_ + DeviceTextRect().Height()); return true;
         case kKeyHome: SetScrollPos(0); return true;
         case kKeyEnd: SetScrollPos(ContentHeight()); return true;
         default: return false;
@@ -224,7 +224,7 @@ bool CRichEditUI::DoEvent(TEventUI& event) {
 }
 
 CursorKind CRichEditUI::GetCursor(UiPoint pt) const {
-  return GetTextRect().Contains(pt) ? CursorKind::IBeam : CursorKind::Arrow;
+  return DeviceTextRect().Contains(pt) ? CursorKind::IBeam : CursorKind::Arrow;
 }
 
 }  // namespace DuiLib

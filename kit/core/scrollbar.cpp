@@ -35,19 +35,21 @@ void CScrollBarUI::SetScrollPos(int pos, bool notifyOwner) {
 }
 
 UiRect CScrollBarUI::Button1Rect() const {
-  UiRect r = pos_;
-  r.bottom = showButton1_ ? std::min(pos_.bottom, pos_.top + pos_.Width()) : pos_.top;
+  const UiRect bar = GetDevicePos();
+  UiRect r = bar;
+  r.bottom = showButton1_ ? std::min(bar.bottom, bar.top + bar.Width()) : bar.top;
   return r;
 }
 
 UiRect CScrollBarUI::Button2Rect() const {
-  UiRect r = pos_;
-  r.top = showButton2_ ? std::max(pos_.top, pos_.bottom - pos_.Width()) : pos_.bottom;
+  const UiRect bar = GetDevicePos();
+  UiRect r = bar;
+  r.top = showButton2_ ? std::max(bar.top, bar.bottom - bar.Width()) : bar.bottom;
   return r;
 }
 
 UiRect CScrollBarUI::GetTrackRect() const {
-  UiRect r = pos_;
+  UiRect r = GetDevicePos();
   r.top = Button1Rect().bottom;
   r.bottom = std::max(r.top, Button2Rect().top);
   return r;
@@ -58,7 +60,7 @@ UiRect CScrollBarUI::GetThumbRect() const {
   if (range_ <= 0 || track.IsEmpty()) return {track.left, track.top, track.right, track.top};
   const long long len = track.Height();
   long long thumb = page_ > 0 ? len * page_ / (static_cast<long long>(range_) + page_) : len / 2;
-  thumb = std::max<long long>(std::min<long long>(kMinThumb, len), thumb);
+  thumb = std::max<long long>(std::min<long long>(Scale().Length(kMinThumb), len), thumb);
   const long long top = track.top + (len - thumb) * scrollPos_ / range_;
   return {track.left, static_cast<int>(top), track.right, static_cast<int>(top + thumb)};
 }

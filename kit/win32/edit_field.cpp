@@ -41,9 +41,10 @@ CEditUI* CEditField::LiveControl() const {
 }
 
 RECT CEditField::FieldRect(CEditUI* control) const {
-  UiRect text = control->GetPos().Deflate(control->GetTextPadding());
+  const DpiScale& scale = manager_.GetDpiScale();
+  UiRect text = scale.Rect(control->GetPos().Deflate(control->GetTextPadding()));
   // One line, vertically centred like the control's own text.
-  int lineHeight = renderer_.GetMetrics(control->GetFontSpec()).Height();
+  int lineHeight = renderer_.GetMetrics(scale.Font(control->GetFontSpec())).Height();
   if (lineHeight > 0 && lineHeight < text.Height()) {
     text.top += (text.Height() - lineHeight) / 2;
     text.bottom = text.top + lineHeight;
@@ -70,7 +71,7 @@ void CEditField::Show(CEditUI* control) {
 }
 
 void CEditField::ApplyLook(CEditUI* control, bool redraw) {
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(renderer_.GetFont(control->GetFontSpec())), redraw);
+  ApplyFont(control, redraw ? TRUE : FALSE);
   SendMessageW(hwnd_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   if (control->GetMaxChar() > 0) SendMessageW(hwnd_, EM_LIMITTEXT, control->GetMaxChar(), 0);
 }
@@ -101,9 +102,20 @@ void CEditField::Hide() {
   if (hadFocus) SetFocus(manager_.GetPaintWindow());
 }
 
+void CEditField::ApplyFont(CEditUI* control, BOOL redraw) {
+  HFONT font = renderer_.GetFont(manager_.GetDpiScale().Font(control->GetFontSpec()));
+  if (reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)) != font)
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
+}
+
+void CEditField::ReleaseFont() {
+  if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, 0, FALSE);
+}
+
 void CEditField::Reposition() {
   CEditUI* control = LiveControl();
   if (!control || !hwnd_) return;
+  ApplyFont(control, TRUE);
   RECT want = FieldRect(control), have;
   GetWindowRect(hwnd_, &have);
   MapWindowPoints(nullptr, manager_.GetPaintWindow(), reinterpret_cast<POINT*>(&have), 2);

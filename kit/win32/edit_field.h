@@ -28,8 +28,10 @@ class CEditField {
   void Update(CEditUI* control);
   HWND GetHWND() const { return hwnd_; }
   bool IsShown() const { return control_ != nullptr; }
-  // Follows the control after a layout pass.
+  // Follows the control after a layout pass or a change of scale.
   void Reposition();
+  // Lets go of the font before the renderer's fonts are made again for a new scale.
+  void ReleaseFont();
 
   // Messages the parent window receives for the field.
   void OnTextChanged();                     // EN_CHANGE
@@ -41,6 +43,8 @@ class CEditField {
   RECT FieldRect(CEditUI* control) const;
   void ApplyLook(CEditUI* control, bool redraw);  // font, margins and limit
   void SetFieldText(const std::wstring& text);
+  // The control's font at the window's scale.
+  void ApplyFont(CEditUI* control, BOOL redraw);
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR self);
 

@@ -30,6 +30,8 @@ class CGdiTextRenderer : public ITextRenderer {
 
   // The GDI font for a font description (owned by the renderer), e.g. for a real edit field.
   HFONT GetFont(const FontSpec& font);
+  // Drops every font made so far (a new display scale needs other sizes).
+  void ClearFonts() { fonts_.clear(); }
 
  private:
   struct CachedFont {

@@ -12,6 +12,7 @@
 
 #include "kit/core/canvas.h"
 #include "kit/core/resources.h"
+#include "kit/win32/dpi.h"
 #include "kit/win32/edit_field.h"
 #include "kit/win32/tooltip.h"
 
@@ -237,6 +238,8 @@ void CPaintManagerUI::Init(HWND hWnd) {
   }
   edit_ = std::make_unique<CEditField>(*this, renderer_);
   SetTextRenderer(&renderer_);
+  // Before the layout's window size is applied: that size is scaled.
+  SetDpi(DpiForNewWindow(hWnd));
   SetClientSize(ClientSize(hWnd));
 }
 
@@ -399,11 +402,32 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_DESTROY:
       DropQueuedJobs();  // being destroyed: nothing more runs on its behalf
       return false;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      return true;
     case WM_NCDESTROY:
       Unbind();
       return false;
   }
   return false;
+}
+
+void CPaintManagerUI::OnDpiChanged(int dpi, const RECT* suggested) {
+  // A window that took its owner's scale at creation may be told of that scale again once it
+  // moves over its owner; it is drawn for it already, and the suggestion would enlarge it twice.
+  if (dpi == GetDpiScale().Dpi()) return;
+  // Fonts and scaled images are made again for the new scale, then the window takes the size
+  // the system suggests for its new monitor; the layout pass follows its WM_SIZE.
+  tooltip_.reset();
+  if (edit_) edit_->ReleaseFont();
+  renderer_.ClearFonts();
+  SetDpi(dpi);
+  if (edit_) edit_->Reposition();
+  if (suggested) {
+    SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  Invalidate({0, 0, GetClientSize().cx, GetClientSize().cy});
 }
 
 void CPaintManagerUI::OnMouseMessage(UINT uMsg, WPARAM, LPARAM lParam) {
@@ -447,7 +471,7 @@ void CPaintManagerUI::UpdateTooltip(UiPoint pt) {
   UiRect toolRect;
   std::wstring text = GetTooltip(pt, &toolRect);
   if (text.empty() && !tooltip_) return;
-  if (!tooltip_) tooltip_ = std::make_unique<CTooltip>(hwnd_);
+  if (!tooltip_) tooltip_ = std::make_unique<CTooltip>(hwnd_, GetDpiScale().Dpi());
   tooltip_->Track(text, toolRect);
 }
 

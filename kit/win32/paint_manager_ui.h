@@ -78,6 +78,8 @@ class CPaintManagerUI : public CPaintManagerCore {
 
  private:
   void OnPaint();
+  // WM_DPICHANGED: the window moved to a display of another scale.
+  void OnDpiChanged(int dpi, const RECT* suggested);
   void Compose(const UiRect& invalid);  // paints `invalid` into the back buffer and shows it
   void ComposeLayered();
   bool EnsureLayeredStyle();

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include "kit/core/dpi_scale.h"
+#include "kit/win32/dpi.h"
+
 namespace DuiLib {
 
 namespace {
@@ -45,9 +48,21 @@ bool CTooltip::EnsureWindow() {
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner_, nullptr,
                          nullptr, nullptr);
   if (!tip_) return false;
-  SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+  SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, DpiScale(dpi_).Length(kMaxTipWidth));
+  ScaleFont();
   active_ = false;
   return true;
+}
+
+void CTooltip::ScaleFont() {
+  const int systemDpi = SystemDpi();
+  if (dpi_ == systemDpi) return;
+  LOGFONTW lf = {};
+  HFONT current = reinterpret_cast<HFONT>(SendMessageW(tip_, WM_GETFONT, 0, 0));
+  if (!current || !GetObjectW(current, sizeof(lf), &lf)) return;
+  lf.lfHeight = MulDiv(lf.lfHeight, dpi_, systemDpi);
+  font_.reset(CreateFontIndirectW(&lf));
+  if (font_) SendMessageW(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 }
 
 void CTooltip::Track(const std::wstring& text, const UiRect& toolRect) {

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "kit/core/ui_types.h"
+#include "kit/win32/gdi_handles.h"
 
 namespace DuiLib {
 
 class CTooltip {
  public:
-  explicit CTooltip(HWND owner) : owner_(owner) {}
+  // `dpi`: the owner's display; the tip's width and font follow its scale.
+  CTooltip(HWND owner, int dpi) : owner_(owner), dpi_(dpi) {}
   ~CTooltip();
   CTooltip(const CTooltip&) = delete;
   CTooltip& operator=(const CTooltip&) = delete;
@@ -24,8 +26,12 @@ class CTooltip {
 
  private:
   bool EnsureWindow();
+  // The system makes the tip's font for the system DPI; another display scale needs its own.
+  void ScaleFont();
 
   HWND owner_;
+  int dpi_;
+  UniqueFont font_;
   HWND tip_ = nullptr;
   bool active_ = false;
   std::wstring text_;

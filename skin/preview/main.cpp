@@ -2,7 +2,8 @@
 // way the installer's window shows it, for whoever edits the skin.
 //
 //   skin_preview <layout.xml> <out.png> [--skin-dir DIR] [--zip ARCHIVE] [--size WxH]
-//                [--select NAME=N]... [--text NAME=TEXT]... [--show NAME]... [--hide NAME]...
+//                [--scale S] [--select NAME=N]... [--text NAME=TEXT]... [--show NAME]...
+//                [--hide NAME]...
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,9 @@ const char kUsage[] =
     "  --skin-dir DIR     folder of the images (default: ../images beside the layout)\n"
     "  --zip ARCHIVE      read the layout and images from a skin archive instead;\n"
     "                     <layout.xml> is then an entry name such as install.xml\n"
-    "  --size WxH         client size (default: the layout's Window size)\n"
+    "  --size WxH         client size in 96-DPI units (default: the layout's Window size)\n"
+    "  --scale S          display scale, e.g. 1.25, 1.5 or 2 (default 1): the window as it\n"
+    "                     shows at S x 96 DPI, with the skin's 2x images\n"
     "  --select NAME=N    a TabLayout shows page N; an Option is selected (N=1) or not (N=0)\n"
     "  --text NAME=TEXT   sets a control's text (e.g. --text Text.Msg=...)\n"
     "  --show NAME        shows a control; --hide NAME hides one\n"
@@ -44,6 +47,7 @@ const char kUsage[] =
 struct Options {
   std::string layout, output, skinDir, zip, font = kDefaultFont;
   int width = 0, height = 0;
+  int dpi = DpiScale::kBaseDpi;
   std::vector<std::pair<std::string, std::string>> selects, texts;
   std::vector<std::pair<std::string, bool>> visibility;
 };
@@ -87,6 +91,12 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (arg == "--font") { if (!value(o.font)) return false; }
     else if (arg == "--size") {
       if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2) return false;
+    } else if (arg == "--scale") {
+      char* end = nullptr;
+      if (!value(v)) return false;
+      const double scale = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end != '\0' || !(scale >= 0.5 && scale <= 8)) return false;
+      o.dpi = static_cast<int>(scale * DpiScale::kBaseDpi + 0.5);
     } else if (arg == "--select") {
       if (!value(v) || !SplitPair(v, kv)) return false;
       o.selects.push_back(kv);
@@ -208,6 +218,7 @@ int Run(const Options& o) {
   }
   PreviewManager pm;
   pm.SetTextRenderer(&text);
+  pm.SetDpi(o.dpi);
   CDialogBuilderCallbackEx factory;
   CDialogBuilder builder;
   CControlUI* root = builder.Create(layoutName, nullptr, &factory, &pm, nullptr);
@@ -220,6 +231,8 @@ int Run(const Options& o) {
   UiSize size = pm.GetInitSize();
   if (o.width > 0 && o.height > 0) size = {o.width, o.height};
   if (size.cx <= 0 || size.cy <= 0) size = {640, 480};
+  const DpiScale& scale = pm.GetDpiScale();
+  size = scale.Size(size);
   pm.SetClientSize(size);
   if (!ApplyChanges(pm, o)) return 1;
 
@@ -228,7 +241,9 @@ int Run(const Options& o) {
   const UiRect client{0, 0, size.cx, size.cy};
   // The host clips a window with round corners to that shape; whatever is outside stays clear.
   const UiSize round = pm.GetRoundCorner();
-  if (round.cx > 0 && round.cy > 0) canvas.PushRoundClip(client, round.cx, round.cy);
+  if (round.cx > 0 && round.cy > 0) {
+    canvas.PushRoundClip(client, scale.Length(round.cx), scale.Length(round.cy));
+  }
   pm.Paint(canvas, client);
 
   const std::vector<uint8_t> rgba = ToRgba(pixels);

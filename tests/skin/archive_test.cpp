@@ -4,6 +4,7 @@
 
 #include <minizip/unzip.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,19 @@ class SkinArchive : public ::testing::Test {
   std::vector<Entry> entries_;
 };
 
+// "close.png" -> "close@2x.png": the name the kit looks for at display scales above 1.
+std::string TwoTimesName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return name.substr(0, dot) + "@2x" + name.substr(dot);
+}
+
 TEST_F(SkinArchive, HoldsTheLayoutsFirstThenTheImagesByName) {
+  // Every image with its 2x copy; some designs are the 2x copy of another (install_bg@2x.png).
+  std::set<std::string> images(kImages.begin(), kImages.end());
+  for (const std::string& name : kImages) images.insert(TwoTimesName(name));
   std::vector<std::string> expected = {"install.xml", "PopUpMsgWnd.xml"};
-  expected.insert(expected.end(), kImages.begin(), kImages.end());
-  ASSERT_EQ(expected.size(), 38u);
+  expected.insert(expected.end(), images.begin(), images.end());
+  ASSERT_EQ(expected.size(), 68u);
 
   std::vector<std::string> names;
   for (const Entry& e : entries_) names.push_back(e.name);

@@ -10,18 +10,15 @@
 #include "kit/core/container.h"
 #include "kit/core/controls.h"
 #include "kit/core/resources.h"
+#include "tests/skin/placements.h"
 #include "tests/skin/skin_test_support.h"
 
 namespace {
 
 using namespace DuiLib;
 using skin_test::BuildWindow;
+using skin_test::Placement;
 using skin_test::TestWindow;
-
-struct Placement {
-  const wchar_t* name;
-  UiRect rect;
-};
 
 class Geometry : public ::testing::Test {
  protected:
@@ -41,28 +38,13 @@ class Geometry : public ::testing::Test {
 TEST_F(Geometry, MainWindowPlacesTheWizardControls) {
   auto window = BuildWindow(L"install.xml", true);
   ASSERT_NE(window, nullptr);
-  ExpectPlacements(*window, {
-      {L"closebtn", {627, 5, 655, 33}},
-      {L"minbtn", {593, 5, 617, 33}},
-      {L"tab.main", {200, 40, 670, 420}},
-      {L"checkbox.install.server", {256, 130, 356, 154}},
-      {L"checkbox.install.client", {256, 206, 356, 230}},
-      {L"installbtn", {360, 310, 510, 354}},
-      {L"checkbox.accept", {329, 362, 345, 384}},
-      {L"button.user.agreement", {410, 362, 540, 384}},
-      {L"btn.install.detail", {220, 400, 312, 415}},
-  });
+  ExpectPlacements(*window, skin_test::MainWindowPlacements());
 }
 
 TEST_F(Geometry, PopupPlacesItsControls) {
   auto window = BuildWindow(L"PopUpMsgWnd.xml", false);
   ASSERT_NE(window, nullptr);
-  ExpectPlacements(*window, {
-      {L"Label.WndTitle", {7, 3, 107, 32}},
-      {L"btnclose", {305, 7, 324, 26}},
-      {L"container.ok", {0, 107, 330, 150}},
-      {L"btnok", {130, 107, 200, 134}},
-  });
+  ExpectPlacements(*window, skin_test::PopupPlacements());
 }
 
 TEST_F(Geometry, ShownYesNoRowSharesTheSpaceBelowTheGapWithTheOkRow) {

@@ -107,19 +107,34 @@ Image loadOrFail(const std::string& name) {
   return image.value_or(Image{});
 }
 
-TEST(SkinImages, FolderHoldsExactlyTheListedImages) {
+// Each image of the table with its 2x copy: twice the size, the same cells and ground.
+std::vector<Expected> WithTwoTimesCopies() {
+  static std::vector<std::string> names;  // owns the copies' names for the table's pointers
+  std::vector<Expected> all(std::begin(kImages), std::end(kImages));
+  names.clear();
+  names.reserve(std::size(kImages));
+  for (const Expected& e : kImages) names.push_back(quor::art::twoTimesName(e.name));
+  for (size_t i = 0; i < std::size(kImages); ++i) {
+    const Expected& e = kImages[i];
+    all.push_back({names[i].c_str(), e.width * 2, e.height * 2, e.cells, e.ground});
+  }
+  return all;
+}
+
+TEST(SkinImages, FolderHoldsExactlyTheListedImagesAndTheir2xCopies) {
   std::set<std::string> expected, present, generated;
-  for (const Expected& e : kImages) expected.insert(e.name);
+  for (const Expected& e : WithTwoTimesCopies()) expected.insert(e.name);
   for (const auto& entry : std::filesystem::directory_iterator(kImagesDir))
     present.insert(entry.path().filename().string());
   for (const quor::art::SkinImage& image : quor::art::skinImages()) generated.insert(image.name);
-  EXPECT_EQ(expected.size(), 36u);
+  // Six designs are the 2x copies of others (noselected@2x.png of noselected.png, ...).
+  EXPECT_EQ(expected.size(), 66u);
   EXPECT_EQ(present, expected);
   EXPECT_EQ(generated, expected);
 }
 
 TEST(SkinImages, EachDecodesToItsSizeWithItsGround) {
-  for (const Expected& e : kImages) {
+  for (const Expected& e : WithTwoTimesCopies()) {
     SCOPED_TRACE(e.name);
     std::optional<Image> image = load(e.name);
     ASSERT_TRUE(image.has_value());
@@ -159,14 +174,18 @@ TEST(SkinImages, KeyColoursMatch) {
       {"progress.inst.fg.png", 4, 4, 0x4897F9},
   };
   for (const Probe& p : probes) {
-    SCOPED_TRACE(std::string(p.name) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
-    Image image = loadOrFail(p.name);
-    if (image.rgba.empty()) continue;
-    const uint8_t* px = image.at(p.x, p.y);
-    const int want[] = {static_cast<int>(p.rgb >> 16), static_cast<int>((p.rgb >> 8) & 0xFF),
-                        static_cast<int>(p.rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], want[c], 2) << "channel " << c;
-    EXPECT_EQ(px[3], 255);
+    // The 2x copy shows the same colour at the same place of the design.
+    for (int scale : {1, 2}) {
+      const std::string name = scale == 1 ? p.name : quor::art::twoTimesName(p.name);
+      SCOPED_TRACE(name + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+      Image image = loadOrFail(name);
+      if (image.rgba.empty()) continue;
+      const uint8_t* px = image.at(p.x * scale, p.y * scale);
+      const int want[] = {static_cast<int>(p.rgb >> 16), static_cast<int>((p.rgb >> 8) & 0xFF),
+                          static_cast<int>(p.rgb & 0xFF)};
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], want[c], 2) << "channel " << c;
+      EXPECT_EQ(px[3], 255);
+    }
   }
 }
 

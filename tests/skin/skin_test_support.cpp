@@ -49,14 +49,15 @@ std::vector<uint32_t> TestWindow::Paint() {
   return pixels;
 }
 
-std::unique_ptr<TestWindow> BuildWindow(const std::wstring& layout, bool withFactory) {
+std::unique_ptr<TestWindow> BuildWindow(const std::wstring& layout, bool withFactory, int dpi) {
   auto window = std::make_unique<TestWindow>();
+  window->pm.SetDpi(dpi);
   CDialogBuilderCallbackEx factory;
   CDialogBuilder builder;
   window->root = builder.Create(layout, nullptr, withFactory ? &factory : nullptr, &window->pm, nullptr);
   if (!window->root) return nullptr;
   window->pm.AttachDialog(window->root);
-  window->pm.SetClientSize(window->pm.GetInitSize());
+  window->pm.SetClientSize(window->pm.GetDpiScale().Size(window->pm.GetInitSize()));
   window->Layout();
   return window;
 }

@@ -52,6 +52,8 @@ struct TestWindow {
 };
 
 // withFactory: the main window's custom-control factory, as the installer builds install.xml.
-std::unique_ptr<TestWindow> BuildWindow(const std::wstring& layout, bool withFactory);
+// At another DPI the client area is the Window size scaled, as the host sizes the window.
+std::unique_ptr<TestWindow> BuildWindow(const std::wstring& layout, bool withFactory,
+                                        int dpi = DuiLib::DpiScale::kBaseDpi);
 
 }  // namespace skin_test

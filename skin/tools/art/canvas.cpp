@@ -177,8 +177,16 @@ Shape subtract(const Shape& a, const Shape& b) {
           a.bounds};
 }
 
-Canvas::Canvas(int width, int height)
-    : width_(width), height_(height), premul_(static_cast<size_t>(width) * height * 4, 0.0f) {}
+Canvas::Canvas(int width, int height, int scale)
+    : width_(width * scale),
+      height_(height * scale),
+      scale_(scale),
+      premul_(static_cast<size_t>(width_) * height_ * 4, 0.0f) {}
+
+Vec2 Canvas::centreOf(int x, int y) const {
+  const float s = static_cast<float>(scale_);
+  return {(x + 0.5f) / s, (y + 0.5f) / s};
+}
 
 void Canvas::blend(int x, int y, Color c, float coverage) {
   float a = c.a * coverage;
@@ -193,14 +201,16 @@ void Canvas::blend(int x, int y, Color c, float coverage) {
 
 void Canvas::fill(const Shape& shape, const Paint& paint) {
   // One pixel of margin: a pixel whose centre lies half a pixel outside still gets coverage 0.
-  int x0 = std::max(0, static_cast<int>(std::floor(shape.bounds.x0)) - 1);
-  int y0 = std::max(0, static_cast<int>(std::floor(shape.bounds.y0)) - 1);
-  int x1 = std::min(width_, static_cast<int>(std::ceil(shape.bounds.x1)) + 1);
-  int y1 = std::min(height_, static_cast<int>(std::ceil(shape.bounds.y1)) + 1);
+  const float s = static_cast<float>(scale_);
+  int x0 = std::max(0, static_cast<int>(std::floor(shape.bounds.x0 * s)) - 1);
+  int y0 = std::max(0, static_cast<int>(std::floor(shape.bounds.y0 * s)) - 1);
+  int x1 = std::min(width_, static_cast<int>(std::ceil(shape.bounds.x1 * s)) + 1);
+  int y1 = std::min(height_, static_cast<int>(std::ceil(shape.bounds.y1 * s)) + 1);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      Vec2 centre{x + 0.5f, y + 0.5f};
-      float coverage = clamp01(0.5f - shape.distance(centre));
+      Vec2 centre = centreOf(x, y);
+      // Distances are in design units: a pixel is 1/scale of one.
+      float coverage = clamp01(0.5f - shape.distance(centre) * s);
       if (coverage > 0) blend(x, y, paint(centre), coverage);
     }
   }
@@ -208,13 +218,14 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
 
 void Canvas::glow(const Shape& shape, Color color, float radius) {
   Box b = grow(shape.bounds, radius);
-  int x0 = std::max(0, static_cast<int>(std::floor(b.x0)));
-  int y0 = std::max(0, static_cast<int>(std::floor(b.y0)));
-  int x1 = std::min(width_, static_cast<int>(std::ceil(b.x1)));
-  int y1 = std::min(height_, static_cast<int>(std::ceil(b.y1)));
+  const float s = static_cast<float>(scale_);
+  int x0 = std::max(0, static_cast<int>(std::floor(b.x0 * s)));
+  int y0 = std::max(0, static_cast<int>(std::floor(b.y0 * s)));
+  int x1 = std::min(width_, static_cast<int>(std::ceil(b.x1 * s)));
+  int y1 = std::min(height_, static_cast<int>(std::ceil(b.y1 * s)));
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      float t = std::max(0.0f, shape.distance({x + 0.5f, y + 0.5f})) / radius;
+      float t = std::max(0.0f, shape.distance(centreOf(x, y))) / radius;
       if (t < 1) blend(x, y, color, (1 - t) * (1 - t) * (1 - t));
     }
   }
@@ -227,7 +238,7 @@ void Canvas::blendMask(const std::vector<uint8_t>& mask, int maskWidth, int mask
       int px = x + mx, py = y + my;
       uint8_t m = mask[static_cast<size_t>(my) * maskWidth + mx];
       if (m == 0 || px < 0 || py < 0 || px >= width_ || py >= height_) continue;
-      blend(px, py, paint({px + 0.5f, py + 0.5f}), m / 255.0f);
+      blend(px, py, paint(centreOf(px, py)), m / 255.0f);
     }
   }
 }

@@ -63,18 +63,21 @@ Shape unite(const Shape& a, const Shape& b);
 Shape intersect(const Shape& a, const Shape& b);
 Shape subtract(const Shape& a, const Shape& b);
 
+// Shapes, paints and masks are given in design units; the canvas holds `scale` pixels per unit,
+// so one drawing renders the 1x image and, at scale 2, its 2x copy from the same geometry.
 class Canvas {
  public:
-  Canvas(int width, int height);
+  Canvas(int width, int height, int scale = 1);
 
-  int width() const { return width_; }
+  int width() const { return width_; }    // in pixels
   int height() const { return height_; }
+  int scale() const { return scale_; }
 
   void fill(const Shape& shape, const Paint& paint);
   void fill(const Shape& shape, Color color) { fill(shape, solid(color)); }
   // Soft light around a shape: full strength on it, fading with a Gaussian-like falloff.
   void glow(const Shape& shape, Color color, float radius);
-  // Composites a coverage mask (0..255, row-major) with its top-left corner at (x, y).
+  // Composites a coverage mask (0..255, row-major) with its top-left corner at pixel (x, y).
   void blendMask(const std::vector<uint8_t>& mask, int maskWidth, int maskHeight, int x, int y,
                  const Paint& paint);
 
@@ -85,7 +88,10 @@ class Canvas {
  private:
   void blend(int x, int y, Color c, float coverage);
 
-  int width_, height_;
+  // The design point at the centre of pixel (x, y).
+  Vec2 centreOf(int x, int y) const;
+
+  int width_, height_, scale_;
   std::vector<float> premul_;  // r, g, b, a per pixel
 };
 

@@ -89,12 +89,40 @@ void appendBytes(void* context, void* data, int size) {
   out->insert(out->end(), bytes, bytes + size);
 }
 
+// The designs, then a 2x entry for each design whose 2x name no design takes: the same drawing
+// on a canvas of twice the pixels.
+const std::vector<Entry>& allEntries() {
+  static const std::vector<Entry> entries = [] {
+    std::vector<Entry> list = catalogue();
+    auto designed = [&](const std::string& name) {
+      for (const Entry& e : catalogue())
+        if (e.image.name == name) return true;
+      return false;
+    };
+    for (const Entry& e : catalogue()) {
+      const std::string name = twoTimesName(e.image.name);
+      if (designed(name)) continue;
+      Entry twice = e;
+      twice.image = SkinImage{name, e.image.width * 2, e.image.height * 2, 2};
+      list.push_back(std::move(twice));
+    }
+    return list;
+  }();
+  return entries;
+}
+
 }  // namespace
+
+std::string twoTimesName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return name + "@2x";
+  return name.substr(0, dot) + "@2x" + name.substr(dot);
+}
 
 const std::vector<SkinImage>& skinImages() {
   static const std::vector<SkinImage> images = [] {
     std::vector<SkinImage> list;
-    for (const Entry& e : catalogue()) list.push_back(e.image);
+    for (const Entry& e : allEntries()) list.push_back(e.image);
     return list;
   }();
   return images;
@@ -107,9 +135,9 @@ bool Pixels::opaque() const {
 }
 
 Pixels renderSkinImage(const std::string& name, const Font& captionFont) {
-  for (const Entry& e : catalogue()) {
+  for (const Entry& e : allEntries()) {
     if (e.image.name != name) continue;
-    Canvas canvas(e.image.width, e.image.height);
+    Canvas canvas(e.image.width / e.image.scale, e.image.height / e.image.scale, e.image.scale);
     e.draw(canvas, captionFont);
     return {e.image.width, e.image.height, canvas.toRgba8()};
   }

@@ -12,11 +12,17 @@ namespace quor::art {
 
 struct SkinImage {
   std::string name;
-  int width = 0;
+  int width = 0;   // in pixels
   int height = 0;
+  int scale = 1;   // pixels per design unit: 2 for the 2x copy of another image
 };
 
-// Every image of the skin archive, in a fixed order.
+// The name of the 2x copy of an image: "@2x" before the extension ("close.png" ->
+// "close@2x.png"). The UI kit looks for it under the same rule.
+std::string twoTimesName(const std::string& name);
+
+// Every image of the skin archive: the designs in a fixed order, then the 2x copy of each that
+// the designs do not already hold (install_bg@2x.png is the 2x copy of install_bg.png).
 const std::vector<SkinImage>& skinImages();
 
 struct Pixels {

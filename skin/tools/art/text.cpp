@@ -111,15 +111,18 @@ GlyphMask rasterize(const stbtt_fontinfo* info, int cp, float scale, float shift
 void Font::draw(Canvas& canvas, const std::u32string& text, float x, int baseline, float emPx,
                 const Paint& paint, float embolden) const {
   const stbtt_fontinfo* info = &data_->info;
-  const float s = scale(emPx);
-  float pen = x;
+  // Glyphs are rasterised at the canvas's own pixel size, not enlarged.
+  const int pixelsPerUnit = canvas.scale();
+  const float s = scale(emPx * pixelsPerUnit);
+  const int baselinePx = baseline * pixelsPerUnit;
+  float pen = x * pixelsPerUnit;
   for (size_t i = 0; i < text.size(); ++i) {
     const int cp = static_cast<int>(text[i]);
     const float penFloor = std::floor(pen);
-    GlyphMask mask = rasterize(info, cp, s, pen - penFloor, embolden);
+    GlyphMask mask = rasterize(info, cp, s, pen - penFloor, embolden * pixelsPerUnit);
     if (!mask.coverage.empty())
       canvas.blendMask(mask.coverage, mask.width, mask.height,
-                       static_cast<int>(penFloor) + mask.left, baseline + mask.top, paint);
+                       static_cast<int>(penFloor) + mask.left, baselinePx + mask.top, paint);
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(info, cp, &advance, &bearing);
     pen += advance * s;

@@ -24,8 +24,9 @@ class Font {
   float advance(const std::u32string& text, float emPx) const;
   float ascent(float emPx) const;
 
-  // Draws `text` with its pen starting at x on the pixel row boundary `baseline`. `embolden`
-  // widens every stroke by that many pixels, for a bold look from a regular face.
+  // Draws `text` with its pen starting at x on the row boundary `baseline`, all in the canvas's
+  // design units. `embolden` widens every stroke by that many units, for a bold look from a
+  // regular face.
   void draw(Canvas& canvas, const std::u32string& text, float x, int baseline, float emPx,
             const Paint& paint, float embolden = 0) const;
 

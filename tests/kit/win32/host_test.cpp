@@ -536,6 +536,60 @@ TEST_F(UiWindowTest, TheShownEditFieldFollowsTextLimitFontColourAndState) {
   EXPECT_FALSE(IsWindowVisible(field));
 }
 
+// A move to a display of another scale: the window takes the suggested rectangle, the layout
+// keeps its 96-DPI units while the controls and the edit field (with its font) are scaled.
+TEST_F(UiWindowTest, ADpiChangeTakesTheSuggestedRectangleAndScalesTheEditField) {
+  Open(L"<Window size=\"200,60\"><VerticalLayout><Edit name=\"e\" text=\"abc\" height=\"30\"/>"
+       L"<Button name=\"b\" height=\"30\"/></VerticalLayout></Window>",
+       WS_POPUP | WS_VISIBLE);
+  HWND hwnd = window->GetHWND();
+  UpdateWindow(hwnd);
+  auto* edit = static_cast<CEditUI*>(window->m_pm.FindControl(L"e"));
+  ASSERT_NE(nullptr, edit);
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  HWND field = FindWindowExW(hwnd, nullptr, L"EDIT", nullptr);
+  ASSERT_NE(nullptr, field);
+  auto fieldRect = [&] {
+    RECT r;
+    GetWindowRect(field, &r);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  auto fontHeight = [&] {
+    LOGFONTW lf = {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)), sizeof(lf), &lf);
+    return lf.lfHeight;
+  };
+  const RECT before = fieldRect();
+  EXPECT_EQ(-12, fontHeight());
+
+  RECT suggested = {30, 40, 30 + 400, 40 + 120};
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  RECT window_ = {};
+  GetWindowRect(hwnd, &window_);
+  EXPECT_TRUE(EqualRect(&window_, &suggested));
+  EXPECT_EQ(192, window->m_pm.GetDpiScale().Dpi());
+  UpdateWindow(hwnd);
+  EXPECT_EQ((UiRect{0, 0, 200, 30}), edit->GetPos());
+  EXPECT_EQ((UiRect{0, 0, 400, 60}), edit->GetDevicePos());
+  EXPECT_EQ(-24, fontHeight());
+  const RECT after = fieldRect();
+  EXPECT_EQ(2 * before.left, after.left);
+  EXPECT_NEAR(2 * (before.bottom - before.top), after.bottom - after.top, 2);
+  // Pointer input is in device pixels: the button now starts at y 60.
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 70));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 70));
+  EXPECT_EQ(window->m_pm.FindControl(L"b"), window->m_pm.GetFocus());
+  EXPECT_FALSE(IsWindowVisible(field));
+
+  // The scale it has already: the window is drawn for it and keeps its size.
+  RECT twice = {30, 40, 30 + 800, 40 + 240};
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&twice));
+  GetWindowRect(hwnd, &window_);
+  EXPECT_TRUE(EqualRect(&window_, &suggested));
+}
+
 int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {
   ++*reinterpret_cast<int*>(count);
   return 1;

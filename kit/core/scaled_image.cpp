@@ -1,0 +1,71 @@
+#include "kit/core/scaled_image.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kit/core/canvas.h"
+
+namespace DuiLib {
+
+std::wstring TwoTimesName(const std::wstring& file) {
+  const size_t dot = file.rfind(L'.');
+  const size_t slash = file.find_last_of(L"\\/");
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return file + L"@2x";
+  return file.substr(0, dot) + L"@2x" + file.substr(dot);
+}
+
+Bitmap ResampleByArea(const Bitmap& src, const UiRect& region, int width, int height) {
+  Bitmap out;
+  const UiRect part = region.Intersect({0, 0, src.width, src.height});
+  if (part.IsEmpty() || width <= 0 || height <= 0) return out;
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(static_cast<size_t>(width) * height, 0);
+  // Drawn over transparent pixels with full coverage, the canvas's area-weighted resampling
+  // stores each averaged pixel unchanged.
+  CCanvas canvas(out.pixels.data(), width, height, width);
+  canvas.DrawBitmap(src, part, {0, 0, width, height});
+  return out;
+}
+
+bool IsTwoTimesOf(const Bitmap& twoX, const Bitmap& oneX) {
+  return twoX.width == oneX.width * 2 && twoX.height == oneX.height * 2 &&
+         twoX.pixels.size() == static_cast<size_t>(twoX.width) * twoX.height;
+}
+
+const Bitmap& CScaledImageCache::Get(const std::wstring& file, const UiRect& source,
+                                     const Bitmap& oneX, const Bitmap* twoX,
+                                     const DpiScale& scale) {
+  const Key key{file, source.left, source.top, source.right, source.bottom};
+  auto it = parts_.find(key);
+  if (it != parts_.end()) return it->second;
+  const bool fromTwoX = scale.Dpi() > DpiScale::kBaseDpi && twoX && IsTwoTimesOf(*twoX, oneX);
+  const Bitmap& from = fromTwoX ? *twoX : oneX;
+  const int density = fromTwoX ? 2 : 1;
+  const UiRect region{source.left * density, source.top * density, source.right * density,
+                      source.bottom * density};
+  const UiRect size = scale.Rect(source);
+  // The whole image at its own density (a 2x image at 2x) serves as it is.
+  if (region == UiRect{0, 0, from.width, from.height} && size.Width() == from.width &&
+      size.Height() == from.height) {
+    return from;
+  }
+  return parts_.emplace(key, ResampleByArea(from, region, size.Width(), size.Height()))
+      .first->second;
+}
+
+ImageDrawItem ScaleImageItem(const ImageDrawItem& item, const DpiScale& scale) {
+  ImageDrawItem scaled = item;
+  scaled.source = UiRect{};
+  scaled.dest = scale.Rect(item.dest);
+  scaled.corner = scale.Rect(item.corner);
+  return scaled;
+}
+
+UiRect SourceRectOf(const ImageDrawItem& item, const Bitmap& oneX) {
+  if (item.source == UiRect{}) return {0, 0, oneX.width, oneX.height};
+  return {std::max(item.source.left, 0), std::max(item.source.top, 0),
+          std::min(item.source.right, oneX.width), std::min(item.source.bottom, oneX.height)};
+}
+
+}  // namespace DuiLib

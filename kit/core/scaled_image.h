@@ -1,0 +1,50 @@
+// Images at a display scale. Each image of the skin comes at 1x and 2x ("name@2x.png", drawn,
+// not resampled). At 1x the 1x image is drawn as it is; at 2x the 2x image; at a scale between,
+// the 2x image reduced by area averaging; above 2x the 2x image enlarged.
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "kit/core/bitmap.h"
+#include "kit/core/dpi_scale.h"
+#include "kit/core/image_desc.h"
+#include "kit/core/ui_types.h"
+
+namespace DuiLib {
+
+// "close.png" -> "close@2x.png"; a name without an extension gets "@2x" appended.
+std::wstring TwoTimesName(const std::wstring& file);
+
+// `region` of `src` resampled to width x height: each new pixel is the area-weighted average of
+// the source pixels it covers (premultiplied). An empty region or size gives an empty bitmap.
+Bitmap ResampleByArea(const Bitmap& src, const UiRect& region, int width, int height);
+
+// A 2x image serves only when it is exactly twice the 1x image.
+bool IsTwoTimesOf(const Bitmap& twoX, const Bitmap& oneX);
+
+// The scaled parts of images, by file and 1x source rectangle, for one scale.
+class CScaledImageCache {
+ public:
+  // The part `source` (1x pixels, inside the 1x image) of the image at `scale`: Edge-scaled
+  // size, taken from the 2x image when there is a fitting one, else from the 1x image. The
+  // result lives as long as the cache and the images given.
+  const Bitmap& Get(const std::wstring& file, const UiRect& source, const Bitmap& oneX,
+                    const Bitmap* twoX, const DpiScale& scale);
+  void Clear() { parts_.clear(); }
+  size_t Size() const { return parts_.size(); }
+
+ private:
+  using Key = std::tuple<std::wstring, int, int, int, int>;
+  std::map<Key, Bitmap> parts_;
+};
+
+// An image item of a layout (dest and corner in 96-DPI units, source in 1x pixels) turned into
+// one that draws the whole scaled source part, with dest and corner in device pixels.
+ImageDrawItem ScaleImageItem(const ImageDrawItem& item, const DpiScale& scale);
+
+// The 1x source rectangle an item shows: its source cut back to the image, or the whole image.
+UiRect SourceRectOf(const ImageDrawItem& item, const Bitmap& oneX);
+
+}  // namespace DuiLib

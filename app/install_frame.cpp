@@ -1,28 +1,18 @@
 // CInstallFrameWnd: window messages, creation and the preparation report.
 #include "app/install_frame.h"
 
-#include <cstring>
-
 #include "app/caption_hit_test.h"
-#include "app/globals.h"
 #include "app/install_log.h"
 #include "app/settings.h"
+#include "app/skin_archive.h"
 #include "app/startup_rules.h"
 #include "skin/accessible_names.h"
 #include "skin/custom_controls.h"
 
 using namespace DuiLib;
 
-namespace {
-
-constexpr int kSkinResourceId = 105;
-
-}  // namespace
-
-CInstallFrameWnd::CInstallFrameWnd() : m_hPrepared(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-
-CInstallFrameWnd::~CInstallFrameWnd() {
-  if (m_hPrepared) CloseHandle(m_hPrepared);
+CInstallFrameWnd::CInstallFrameWnd(Installation& installation) : m_installation(installation) {
+  m_installation.SetObserver(this);
 }
 
 void CInstallFrameWnd::OnFinalMessage(HWND) { delete this; }
@@ -49,27 +39,10 @@ LRESULT CInstallFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-bool CInstallFrameWnd::LoadSkinArchive() {
-  HMODULE module = CPaintManagerUI::GetResourceDll();
-  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(kSkinResourceId), L"ZIPRES");
-  if (!info) return false;
-  HGLOBAL loaded = LoadResource(module, info);
-  DWORD size = SizeofResource(module, info);
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes || size == 0) {
-    if (loaded) FreeResource(loaded);
-    return false;
-  }
-  g_pSkinArchiveData = new unsigned char[size];
-  std::memcpy(g_pSkinArchiveData, bytes, size);
-  FreeResource(loaded);
-  CPaintManagerUI::SetResourceZip(g_pSkinArchiveData, size);
-  return true;
-}
-
 LRESULT CInstallFrameWnd::OnCreate() {
   m_pm.Init(GetHWND());
-  if (CPaintManagerUI::GetResourceZip().empty() && !LoadSkinArchive()) return 0;
+  if (CPaintManagerUI::GetResourceZip().empty() && !LoadSkinArchive(CPaintManagerUI::GetResourceDll()))
+    return 0;
 
   const std::wstring language = IsChineseSystemLocale(GetSystemDefaultLCID()) ? L"zh_cn" : L"en";
   WriteSetting(L"Language", language);
@@ -83,7 +56,7 @@ LRESULT CInstallFrameWnd::OnCreate() {
   m_pm.AttachDialog(root);
   DescribeInstallWindow(m_pm);
   m_pm.AddNotifier(this);
-  m_pCloseBtn = m_pm.FindControl(L"closebtn");
+  FindControls();
   return 0;
 }
 
@@ -118,48 +91,53 @@ LRESULT CInstallFrameWnd::OnSysCommand(WPARAM wParam, LPARAM lParam) {
   bool wasZoomed = IsZoomed(GetHWND()) != FALSE;
   LRESULT result = CWindowWnd::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
   if (wasZoomed != (IsZoomed(GetHWND()) != FALSE)) {
-    CControlUI* maxButton = m_pm.FindControl(L"maxbtn");
-    CControlUI* restoreButton = m_pm.FindControl(L"restorebtn");
-    if (maxButton) maxButton->SetVisible(wasZoomed);
-    if (restoreButton) restoreButton->SetVisible(!wasZoomed);
+    if (m_pMaxBtn) m_pMaxBtn->SetVisible(wasZoomed);
+    if (m_pRestoreBtn) m_pRestoreBtn->SetVisible(!wasZoomed);
   }
   return result;
 }
 
 LRESULT CInstallFrameWnd::OnPrepareDone(const PrepareReport& report) {
-  m_prepared = report.outcome;
-  m_bExistingInstall = report.outcome == PrepareOutcome::kExisting;
-  // The installation found is of the edition it installs, as long as none is remembered.
-  if (m_bExistingInstall && g_installMode == Unset) g_installMode = report.edition;
-  // An installation that started before this report keeps its installing page; it has been
-  // waiting for the folders below.
-  if (auto* tab = dynamic_cast<CTabLayoutUI*>(m_pm.FindControl(L"tab.main"))) {
-    if (!m_bInstallStarted) tab->SelectItem(m_bExistingInstall ? 2 : 1);
-  }
-  auto* server = dynamic_cast<COptionUI*>(m_pm.FindControl(L"checkbox.install.server"));
-  auto* client = dynamic_cast<COptionUI*>(m_pm.FindControl(L"checkbox.install.client"));
-  CControlUI* installButton = m_pm.FindControl(L"installbtn");
-  if (server && client && installButton && !server->IsSelected() && !client->IsSelected())
-    installButton->SetEnabled(false);
-
-  // Only what the preparation made (or found installed) is the prepared folder.
-  const bool prepared = report.outcome == PrepareOutcome::kExisting ||
-                        report.outcome == PrepareOutcome::kExtracted ||
-                        report.outcome == PrepareOutcome::kIncomplete;
-  m_sPreparedDir = prepared ? report.folder : std::wstring();
-  // A folder the user typed or browsed meanwhile stays.
-  if (!m_bFolderChosen && !report.folder.empty()) {
-    if (CControlUI* edit = m_pm.FindControl(L"edit.install.path")) edit->SetText(report.folder);
-    m_sInstallDir = report.folder;
-  }
-  LogLine(L"proposed folder: " + report.folder + (m_bFolderChosen ? L" (the user's own " + m_sInstallDir + L" kept)" : L""));
-  SetEvent(m_hPrepared);
-
-  // Silent mode goes on to install, and remembers the edition as the wizard's buttons do.
-  if (g_bSilent) {
-    if (g_installMode == Unset) g_installMode = Server;
-    WriteSetting(L"QUOR-RDS", g_installMode == Client ? L"Client" : L"Server");
-    StartInstallWorker();
-  }
+  m_installation.ApplyPreparation(report);
   return 0;
 }
+
+// --- what the installation tells; the workers' calls move to this window's thread, in order.
+// Once the window is gone there is nothing to show: an action that did not run is dropped. ---
+
+void CInstallFrameWnd::OnPrepared(const PrepareReport& report) {
+  SendMessageW(GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(&report));
+}
+
+void CInstallFrameWnd::OnExtracting(bool extracting) {
+  (void)m_pm.RunOnUiThread([this, extracting] {
+    // An installation started meanwhile has switched the button off for good.
+    if (!extracting && m_installation.IsStarted()) return;
+    if (m_pCloseBtn) m_pCloseBtn->SetEnabled(!extracting);
+  });
+}
+
+void CInstallFrameWnd::OnPage(InstallPage page, const std::wstring& folder) {
+  (void)m_pm.RunOnUiThread([this, page, folder] {
+    if (page == InstallPage::kInstalling) {
+      if (m_pCloseBtn) m_pCloseBtn->SetEnabled(false);
+      SelectMainPage(MainPage::kInstalling);
+      return;
+    }
+    SelectMainPage(page == InstallPage::kExisting ? MainPage::kExisting : MainPage::kStart);
+    if (m_pServerOption && m_pClientOption && m_pInstallBtn && !m_pServerOption->IsSelected() &&
+        !m_pClientOption->IsSelected())
+      m_pInstallBtn->SetEnabled(false);
+    if (m_pFolderEdit && !folder.empty() && m_pFolderEdit->GetText() != folder) m_pFolderEdit->SetText(folder);
+  });
+}
+
+void CInstallFrameWnd::OnProgress(int percent) {
+  (void)m_pm.RunOnUiThread([this, percent] {
+    if (m_pProgress) m_pProgress->SetValue(percent);
+  });
+}
+
+void CInstallFrameWnd::OnFailed() { ShowFailurePopup(); }
+
+void CInstallFrameWnd::OnDone() { PostMessageW(GetHWND(), WM_QUIT, 0, 0); }

@@ -1,42 +1,34 @@
 #pragma once
 // The installer's only top-level window: a frameless, rounded wizard drawn entirely by the UI kit
-// from "install.xml", and the holder of the wizard's state.
+// from "install.xml". It shows an Installation and passes the user's choices to it; what the
+// installation's workers tell it is moved to the window's thread.
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 
+#include "app/install_observer.h"
+#include "app/installation.h"
 #include "kit/core/builder.h"
 #include "kit/core/controls.h"
 #include "kit/win32/paint_manager_ui.h"
 #include "kit/win32/window_wnd.h"
-#include "sysops/install_mode.h"
 
 class PopUpMsgWnd;
 
-// What the preparation found or did.
-enum class PrepareOutcome {
-  kExisting,    // an installation was found; nothing was extracted
-  kExtracted,   // every payload entry is in a folder the preparation created
-  kIncomplete,  // the preparation created the folder, but not every entry is in it
-  kNothing,     // nothing was extracted beforehand (the folder exists, or silent mode)
-  kFailed,      // the preparation did not finish
-};
-
-struct PrepareReport {
-  PrepareOutcome outcome = PrepareOutcome::kFailed;
-  InstallMode edition = Unset;  // of the installation found
-  std::wstring folder;          // the installation found, the prepared folder, or the one proposed
-};
-
-// The preparation worker's report, sent on every path: lParam points to a PrepareReport, valid
-// only while the message is handled.
+// The preparation's report, sent on every path: lParam points to a PrepareReport, valid only
+// while the message is handled.
 constexpr UINT WM_PREPARE_DONE = WM_APP + 1000;
 
-class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
+// The pages of "tab.main", in the layout's order.
+enum class MainPage : int { kPreparing = 0, kStart = 1, kExisting = 2, kInstalling = 3, kAgreement = 4 };
+// The pages of "tab.install": the quick view, or the one with the folder.
+enum class InstallPanel : int { kQuick = 0, kDetail = 1 };
+// The pages of "tab.install.mode": the button that leads to the other panel.
+enum class ModeButton : int { kShowDetail = 0, kShowQuick = 1 };
+
+class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public InstallObserver {
  public:
-  CInstallFrameWnd();
-  ~CInstallFrameWnd() override;
+  explicit CInstallFrameWnd(Installation& installation);
 
   LPCTSTR GetWindowClassName() const override { return L"UIMainFrame"; }
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
@@ -46,21 +38,19 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   // The wizard logic: every notification of the window's controls.
   void Notify(DuiLib::TNotifyUI& msg) override;
 
-  // Starts the preparation worker; a worker that cannot start reports a failed preparation.
-  void StartPrepareWorker();
-  // The installation procedure, run on the installation worker's thread.
-  void RunInstall();
+  // InstallObserver.
+  void OnPrepared(const PrepareReport& report) override;
+  void OnExtracting(bool extracting) override;
+  void OnPage(InstallPage page, const std::wstring& folder) override;
+  void OnProgress(int percent) override;
+  void OnFailed() override;
+  void OnDone() override;
+
   // Shows the failure popup modally on the calling thread; its close code, or 2 when one is open.
   UINT ShowFailurePopup();
-  // Read on the window's thread only.
-  bool IsInstallStarted() const { return m_bInstallStarted; }
-
-  DuiLib::CPaintManagerUI m_pm;
-  DuiLib::CControlUI* m_pCloseBtn = nullptr;
-  PopUpMsgWnd* m_pPopup = nullptr;
-  bool m_bExistingInstall = false;
-  std::wstring m_sPreparedDir;
-  std::wstring m_sInstallDir;
+  bool IsPopupOpen() const { return m_pPopup != nullptr; }
+  // The window's controls, for tests that drive it as the user does.
+  DuiLib::CPaintManagerUI& PaintManager() { return m_pm; }
 
  private:
   LRESULT OnCreate();
@@ -70,33 +60,33 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnPrepareDone(const PrepareReport& report);
   void RequestClose();
-  bool LoadSkinArchive();
+
+  // The controls the logic uses, looked up once after the tree is built (wizard_controls.cpp).
+  void FindControls();
+  void SelectMainPage(MainPage page);
 
   // Wizard steps (notification handling).
   void OnClick(DuiLib::CControlUI* sender);
-  void ApplyEditionOptionRule(DuiLib::COptionUI* clicked, const wchar_t* otherName);
+  void ApplyEditionOptionRule(DuiLib::COptionUI* clicked, DuiLib::COptionUI* other);
   void InstallChosenEdition();
-  void StartInstallWorker();
   void Quit();
   void BrowseForInstallFolder();
 
-  // Installation helpers.
-  bool WaitForPreparation();
-  bool PutProductFilesInPlace(const std::wstring& folder, std::wstring& created);
-  void FailInstallation(const std::wstring& created);
-  void ReportInstallFailure();
+  Installation& m_installation;
+  DuiLib::CPaintManagerUI m_pm;
+  PopUpMsgWnd* m_pPopup = nullptr;
 
-  friend void __cdecl InstallWorker(void* window);
-
-  // Set once the preparation has reported; an installation started earlier waits for it.
-  HANDLE m_hPrepared = nullptr;
-  // Written on the window's thread only: at most one installation ever runs.
-  bool m_bInstallStarted = false;
-  // From the report: whether m_sPreparedDir holds every payload entry.
-  PrepareOutcome m_prepared = PrepareOutcome::kFailed;
-  // The user typed or browsed a folder; the report must not replace it.
-  bool m_bFolderChosen = false;
+  DuiLib::CControlUI* m_pCloseBtn = nullptr;
+  DuiLib::CControlUI* m_pMaxBtn = nullptr;
+  DuiLib::CControlUI* m_pRestoreBtn = nullptr;
+  DuiLib::CTabLayoutUI* m_pMainTab = nullptr;
+  DuiLib::CTabLayoutUI* m_pInstallTab = nullptr;
+  DuiLib::CTabLayoutUI* m_pModeTab = nullptr;
+  DuiLib::COptionUI* m_pServerOption = nullptr;
+  DuiLib::COptionUI* m_pClientOption = nullptr;
+  DuiLib::CControlUI* m_pInstallBtn = nullptr;
+  DuiLib::CControlUI* m_pSmallInstallBtn = nullptr;
+  DuiLib::CControlUI* m_pFolderEdit = nullptr;
+  DuiLib::CProgressUI* m_pProgress = nullptr;
+  DuiLib::CControlUI* m_pQuitLink = nullptr;
 };
-
-void __cdecl PrepareWorker(void* window);
-void __cdecl InstallWorker(void* window);

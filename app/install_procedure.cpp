@@ -6,16 +6,16 @@
 #include <shlobj.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "app/edition_names.h"
 #include "app/folder_check.h"
-#include "app/globals.h"
-#include "app/install_frame.h"
 #include "app/install_log.h"
 #include "app/path_rules.h"
 #include "app/product_files.h"
 #include "app/uninstall_details.h"
+#include "app/workers.h"
 #include "quor_version.h"
 #include "sysops/dir_tree.h"
 #include "sysops/path_limit.h"
@@ -25,8 +25,6 @@
 #ifndef QUOR_URL_INFO_ABOUT
 #define QUOR_URL_INFO_ABOUT L""
 #endif
-
-using namespace DuiLib;
 
 namespace {
 
@@ -52,6 +50,16 @@ const EditionNames kServerNames = {
      L"\\quor_client_resources.dll", L"\\quorClientTunnel.cfg"}};
 
 const EditionNames& NamesFor(InstallMode mode) { return mode == Client ? kClientNames : kServerNames; }
+
+const wchar_t* LaunchResultText(LaunchResult result) {
+  switch (result) {
+    case LaunchResult::kInteractiveUser: return L"as the interactive user";
+    case LaunchResult::kShell: return L"through the shell";
+    case LaunchResult::kShellFailed: return L"no (the shell could not start it)";
+    case LaunchResult::kPathTooLong: return L"no (a path is too long)";
+  }
+  return L"?";
+}
 
 // Unregisters the type library of an earlier installation of the program, if it has one.
 // The type-library loader is not safe with paths past the limit (it crashes rather than fails),
@@ -91,25 +99,25 @@ void WriteRegistryValues(const std::wstring& folder, const std::wstring& program
 }
 
 // The common Programs folder of the Start menu, or empty.
-std::wstring CommonProgramsFolder(HWND owner) {
+std::wstring CommonProgramsFolder() {
   wchar_t path[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(owner, path, CSIDL_COMMON_PROGRAMS, FALSE)) return {};
+  if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE)) return {};
   return path;
 }
 
 // Link paths live in 260-unit buffers; a longer one is skipped rather than cut.
 bool FitsPath(const std::wstring& path) { return path.size() < MAX_PATH; }
 
-void CreateStartMenuShortcuts(HWND owner, const std::wstring& folder, const std::wstring& program,
+void CreateStartMenuShortcuts(const std::wstring& folder, const std::wstring& program,
                               InstallMode mode) {
-  std::wstring programs = CommonProgramsFolder(owner);
+  std::wstring programs = CommonProgramsFolder();
   if (programs.empty()) return;
   std::wstring menuFolder = programs + kStartMenuFolder;
   if (!FitsPath(menuFolder)) return;
   CreateDirectoryPath(menuFolder);
   std::wstring programLink = menuFolder + NamesFor(mode).programShortcut;
   if (FitsPath(programLink)) CreateShortcut(program, programLink);
-  std::wstring uninstallLink = CommonProgramsFolder(owner) + NamesFor(mode).uninstallShortcut;
+  std::wstring uninstallLink = CommonProgramsFolder() + NamesFor(mode).uninstallShortcut;
   if (FitsPath(uninstallLink)) CreateShortcut(folder + L"\\uninst.exe", uninstallLink);
 }
 
@@ -140,142 +148,128 @@ void CopyRuntimeLibraries(const std::wstring& folder) {
     CopyFileW((folder + copy[0]).c_str(), (drive + copy[1]).c_str(), TRUE);
 }
 
-}  // namespace
-
-bool CInstallFrameWnd::WaitForPreparation() {
-  // The preparation reports exactly once, on every path; an installation started before that
-  // must not run with empty folders.
-  return WaitForSingleObject(m_hPrepared, INFINITE) == WAIT_OBJECT_0;
-}
-
-// Puts every payload file into `folder`; `created` names the outermost folder this made, for the
-// clean-up after a failure. Files are in place only when every entry is.
-bool CInstallFrameWnd::PutProductFilesInPlace(const std::wstring& folder, std::wstring& created) {
-  if (m_bExistingInstall) return ExtractProductFiles(folder);  // an update in place: nothing is ours
-  const bool preparedHere = IsSameFolder(folder, m_sPreparedDir);
-  if (m_prepared == PrepareOutcome::kExtracted && preparedHere) return true;
-  if (m_prepared == PrepareOutcome::kIncomplete && preparedHere) {
+// Puts every payload file into the job's folder; `created` names the outermost folder this made,
+// for the clean-up after a failure. Files are in place only when every entry is.
+bool PutProductFilesInPlace(const InstallJob& job, std::wstring& created) {
+  const std::wstring& folder = job.folder;
+  if (job.existing) return ExtractProductFiles(folder, job.payloadModule);  // an update in place: nothing is ours
+  const bool preparedHere = IsSameFolder(folder, job.preparedDir);
+  if (job.prepared == PrepareOutcome::kExtracted && preparedHere) return true;
+  if (job.prepared == PrepareOutcome::kIncomplete && preparedHere) {
     LogLine(L"the prepared folder misses files");
     return false;
   }
-  if (m_prepared == PrepareOutcome::kIncomplete) {
-    LogLine(L"removing the incomplete prepared folder " + m_sPreparedDir);
-    DeleteDirectoryTree(m_sPreparedDir);
+  if (job.prepared == PrepareOutcome::kIncomplete) {
+    LogLine(L"removing the incomplete prepared folder " + job.preparedDir);
+    DeleteDirectoryTree(job.preparedDir);
   }
   created = FirstMissingFolder(folder);
-  if (m_prepared == PrepareOutcome::kExtracted) {
-    LogLine(L"moving the prepared files from " + m_sPreparedDir + L" to " + folder);
-    if (MoveDirectoryTree(m_sPreparedDir, folder)) return true;
-    LogLine(L"the move failed");
+  if (job.prepared == PrepareOutcome::kExtracted) {
+    LogLine(L"moving the prepared files from " + job.preparedDir + L" to " + folder);
+    switch (MoveDirectoryTree(job.preparedDir, folder)) {
+      case MoveResult::kMoved: return true;
+      case MoveResult::kNotCopied: LogLine(L"the move failed: the files could not be copied"); return false;
+      case MoveResult::kSourceKept: LogLine(L"the move failed: the prepared folder could not be removed"); return false;
+    }
     return false;
   }
   // Nothing usable was prepared: the files go straight into the chosen folder.
-  return ExtractProductFiles(folder);
+  return ExtractProductFiles(folder, job.payloadModule);
 }
 
-// A fresh installation that failed takes away the folders it made, so a retry starts clean.
-void CInstallFrameWnd::FailInstallation(const std::wstring& created) {
-  if (!m_bExistingInstall) {
-    for (const std::wstring& folder : {created, m_sPreparedDir}) {
+// True when installed; false after a failure, which has been handled and told.
+bool RunInstall(const InstallJob& job) {
+  InstallObserver& observer = *job.observer;
+  const InstallMode mode = job.mode;
+  const EditionNames& names = NamesFor(mode);
+  const std::wstring& folder = job.folder;
+  const std::wstring program = folder + names.program;
+  LogLine(L"installing the " + std::wstring(mode == Client ? L"Client" : L"Server") + L" edition into " +
+          folder + (job.existing ? L" (an update in place)" : L""));
+  // Every path below is built from the folder: one that is not a usable folder, or would make a
+  // path too long for the system, is refused before anything is touched.
+  const FolderProblem problem = CheckInstallFolder(folder, job.payloadModule);
+  if (problem != FolderProblem::kNone) {
+    LogLine(L"the folder is refused: " + std::wstring(FolderProblemText(problem)));
+    FailInstallation(job, {});
+    return false;
+  }
+
+  LogLine(L"step: stopping the running program");
+  KillProcessByName(ProgramName(mode));
+  observer.OnProgress(20);
+  LogLine(L"step: unregistering the old type library");
+  UnregisterOldTypeLibrary(program);
+  observer.OnProgress(25);
+  LogLine(L"step: putting the files in place");
+  std::wstring created;
+  if (!PutProductFilesInPlace(job, created)) {
+    FailInstallation(job, created);
+    return false;
+  }
+  observer.OnProgress(30);
+  LogLine(L"step: registering the type library");
+  RegisterTypeLibrary(program);
+  observer.OnProgress(70);
+  LogLine(L"step: writing the registry values");
+  WriteRegistryValues(folder, program, mode);
+  WriteUninstallDetails(kUninstallKey, folder, {std::begin(names.otherEditionFiles), std::end(names.otherEditionFiles)});
+  observer.OnProgress(75);
+  LogLine(L"step: creating the Start-menu shortcuts");
+  CreateStartMenuShortcuts(folder, program, mode);
+  observer.OnProgress(88);
+  LogLine(L"step: creating the desktop shortcut");
+  CreateDesktopShortcut(program, mode);
+  observer.OnProgress(90);
+  LogLine(L"step: starting " + program);
+  LogLine(L"started: " + std::wstring(LaunchResultText(LaunchAsInteractiveUser(program, folder))));
+  LogLine(L"step: writing the version marker");
+  WriteVersionMarker(folder);
+  LogLine(L"step: copying the runtime libraries");
+  CopyRuntimeLibraries(folder);
+  observer.OnProgress(100);
+  LogLine(L"step: removing the other edition's files");
+  for (const wchar_t* file : names.otherEditionFiles) DeleteFileW((folder + file).c_str());
+  LogLine(L"the installation completed");
+  return true;
+}
+
+void __cdecl InstallWorker(void* param) {
+  try {
+    std::unique_ptr<InstallJob> job(static_cast<InstallJob*>(param));
+    try {
+      if (RunInstall(*job)) job->observer->OnDone();
+    } catch (...) {
+      LogLine(L"the installation stopped on an error");
+      job->exitCode->store(1);
+      job->observer->OnDone();
+    }
+  } catch (...) {
+    // Nothing may leave a thread's entry.
+  }
+  _endthread();
+}
+
+}  // namespace
+
+void FailInstallation(const InstallJob& job, const std::wstring& created) {
+  // A fresh installation that failed takes away the folders it made, so a retry starts clean.
+  if (!job.existing) {
+    for (const std::wstring& folder : {created, job.preparedDir}) {
       if (folder.empty() || IsMissing(folder)) continue;
       LogLine(L"removing " + folder);
       DeleteDirectoryTree(folder);
     }
   }
-  ReportInstallFailure();
-}
-
-void CInstallFrameWnd::ReportInstallFailure() {
   LogLine(L"the installation failed");
-  g_nExitCode = 1;  // silent or not, a caller can tell
-  if (!g_bSilent) ShowFailurePopup();  // no window in silent mode: the exit code tells the deployment
+  job.exitCode->store(1);  // silent or not, a caller can tell
+  job.observer->OnFailed();
+  job.observer->OnDone();
 }
 
-void CInstallFrameWnd::RunInstall() {
-  CProgressUI* progress = nullptr;
-  auto setProgress = [this, &progress](int value) {
-    (void)m_pm.RunOnUiThread([&progress, value] {
-      if (progress) progress->SetValue(value);
-    });
-  };
-  const bool shown = m_pm.RunOnUiThread([this, &progress] {
-    if (CControlUI* close = m_pm.FindControl(L"closebtn")) close->SetEnabled(false);
-    if (auto* tab = dynamic_cast<CTabLayoutUI*>(m_pm.FindControl(L"tab.main"))) tab->SelectItem(3);
-    progress = dynamic_cast<CProgressUI*>(m_pm.FindControl(L"progress.install"));
-  });
-  if (!shown) return;  // the window is gone
-  setProgress(10);
-  if (!WaitForPreparation()) {
-    ReportInstallFailure();
-    return;
-  }
-  const bool read = m_pm.RunOnUiThread([this] {
-    if (CControlUI* edit = m_pm.FindControl(L"edit.install.path")) m_sInstallDir = edit->GetText();
-  });
-  if (!read) return;  // the window is gone
-
-  const InstallMode mode = g_installMode;
-  const EditionNames& names = NamesFor(mode);
-  const std::wstring folder = m_sInstallDir;
-  const std::wstring program = folder + names.program;
-  LogLine(L"installing the " + std::wstring(mode == Client ? L"Client" : L"Server") + L" edition into " +
-          folder + (m_bExistingInstall ? L" (an update in place)" : L""));
-  // Every path below is built from the folder: one that is not a usable folder, or would make a
-  // path too long for the system, is refused before anything is touched.
-  const FolderProblem problem = CheckInstallFolder(folder, CPaintManagerUI::GetResourceDll());
-  if (problem != FolderProblem::kNone) {
-    LogLine(L"the folder is refused: " + std::wstring(FolderProblemText(problem)));
-    FailInstallation({});
-    return;
-  }
-
-  LogLine(L"step: stopping the running program");
-  KillProcessByName(ProgramName(mode));
-  setProgress(20);
-  LogLine(L"step: unregistering the old type library");
-  UnregisterOldTypeLibrary(program);
-  setProgress(25);
-  LogLine(L"step: putting the files in place");
-  std::wstring created;
-  if (!PutProductFilesInPlace(folder, created)) {
-    FailInstallation(created);
-    return;
-  }
-  setProgress(30);
-  LogLine(L"step: registering the type library");
-  RegisterTypeLibrary(program);
-  setProgress(70);
-  LogLine(L"step: writing the registry values");
-  WriteRegistryValues(folder, program, mode);
-  WriteUninstallDetails(kUninstallKey, folder, {std::begin(names.otherEditionFiles), std::end(names.otherEditionFiles)});
-  setProgress(75);
-  LogLine(L"step: creating the Start-menu shortcuts");
-  CreateStartMenuShortcuts(GetHWND(), folder, program, mode);
-  setProgress(88);
-  LogLine(L"step: creating the desktop shortcut");
-  CreateDesktopShortcut(program, mode);
-  setProgress(90);
-  LogLine(L"step: starting " + program);
-  LaunchAsInteractiveUser(program, folder);
-  LogLine(L"step: writing the version marker");
-  WriteVersionMarker(folder);
-  LogLine(L"step: copying the runtime libraries");
-  CopyRuntimeLibraries(folder);
-  setProgress(100);
-  LogLine(L"step: removing the other edition's files");
-  for (const wchar_t* file : names.otherEditionFiles) DeleteFileW((folder + file).c_str());
-  LogLine(L"the installation completed");
-}
-
-void __cdecl InstallWorker(void* param) {
-  auto* window = static_cast<CInstallFrameWnd*>(param);
-  HWND hwnd = window->GetHWND();
-  try {
-    window->RunInstall();
-  } catch (...) {
-    LogLine(L"the installation stopped on an error");
-    g_nExitCode = 1;
-  }
-  PostMessageW(hwnd, WM_QUIT, 0, 0);
-  _endthread();
+bool StartInstallWorker(const InstallJob& job) {
+  auto copy = std::make_unique<InstallJob>(job);
+  if (_beginthread(InstallWorker, 0, copy.get()) == static_cast<uintptr_t>(-1)) return false;
+  copy.release();  // the worker owns it now
+  return true;
 }

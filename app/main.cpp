@@ -1,13 +1,13 @@
 // The installer's entry: start-up, the main loop, and the end of the run.
 #include <windows.h>
 #include <objbase.h>
-#include <process.h>
 
 #include "app/command_line.h"
-#include "app/globals.h"
 #include "app/install_frame.h"
+#include "app/installation.h"
 #include "app/install_log.h"
 #include "app/settings.h"
+#include "app/silent_run.h"
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/usage.h"
@@ -30,6 +30,25 @@ void RestrictDllSearchToSystemFolder() {
   if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+// The wizard on the main thread until a quit message ends its loop.
+int RunWizard(const RunValues& values) {
+  Installation installation(values, CPaintManagerUI::GetResourceDll());
+  auto* frame = new CInstallFrameWnd(installation);
+  const std::wstring title = WindowTitleForLocale(GetSystemDefaultLCID());
+  if (!frame->Create(nullptr, title.c_str(), WS_MINIMIZEBOX, WS_EX_APPWINDOW | WS_EX_STATICEDGE,
+                     0, 0, 616, 397, nullptr)) {
+    // Nothing to show and nothing to wait for.
+    LogLine(L"the window could not be created");
+    delete frame;
+    return 1;
+  }
+  frame->SetIcon(kIconId);
+  frame->CenterWindow();
+  ShowWindow(frame->GetHWND(), SW_SHOW);  // the preparation starts on the first paint
+  CPaintManagerUI::MessageLoop();
+  return installation.ExitCode();
+}
+
 int Run(HINSTANCE instance, const char* ansiCommandLine) {
   if (IsUsageRequest(ansiCommandLine)) return ShowUsage();
   const std::wstring commandLine = GetCommandLineW();
@@ -44,44 +63,22 @@ int Run(HINSTANCE instance, const char* ansiCommandLine) {
     return kExitAlreadyRunning;
   }
 
-  g_installMode = InstallModeFromSetting(ReadInstallModeSetting());
-  g_bSilent = options.silent;
-  g_sSilentDir = options.silentDir;
-  LogLine(std::wstring(g_bSilent ? L"silent" : L"wizard") +
-          (g_sSilentDir.empty() ? L"" : L", folder given: " + g_sSilentDir) + L", remembered edition: " +
-          (g_installMode == Client ? L"Client" : g_installMode == Server ? L"Server" : L"none"));
+  RunValues values;
+  values.options = options;
+  values.rememberedEdition = InstallModeFromSetting(ReadInstallModeSetting());
+  const InstallMode remembered = values.rememberedEdition;
+  LogLine(std::wstring(options.silent ? L"silent" : L"wizard") +
+          (options.silentDir.empty() ? L"" : L", folder given: " + options.silentDir) + L", remembered edition: " +
+          (remembered == Client ? L"Client" : remembered == Server ? L"Server" : L"none"));
 
   CPaintManagerUI::SetInstance(instance);
   CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + L"setup\\inst");
 
   if (FAILED(CoInitialize(nullptr))) return 0;
-
-  auto* frame = new CInstallFrameWnd();
-  const std::wstring title = WindowTitleForLocale(GetSystemDefaultLCID());
-  if (!frame->Create(nullptr, title.c_str(), WS_MINIMIZEBOX, WS_EX_APPWINDOW | WS_EX_STATICEDGE,
-                     0, 0, 616, 397, nullptr)) {
-    // Nothing to show and nothing to wait for.
-    LogLine(L"the window could not be created");
-    delete frame;
-    CoUninitialize();
-    return 1;
-  }
-  frame->SetIcon(kIconId);
-  frame->CenterWindow();
-
-  if (g_bSilent) {
-    ShowWindow(frame->GetHWND(), SW_HIDE);
-    frame->StartPrepareWorker();
-  } else {
-    ShowWindow(frame->GetHWND(), SW_SHOW);
-  }
-
-  CPaintManagerUI::MessageLoop();
-
-  delete[] g_pSkinArchiveData;
-  g_pSkinArchiveData = nullptr;
+  const int exitCode = options.silent ? RunSilently(values, CPaintManagerUI::GetResourceDll())
+                                      : RunWizard(values);
   CoUninitialize();
-  return g_nExitCode;
+  return exitCode;
 }
 
 }  // namespace

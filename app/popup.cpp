@@ -78,6 +78,10 @@ void PopUpMsgWnd::OnWindowInit() {
   }
 }
 
+void PopUpMsgWnd::SetMessageText(const std::wstring& text) {
+  if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
+}
+
 UINT CInstallFrameWnd::ShowFailurePopup() {
   if (m_pPopup) return 2;
   auto* popup = new PopUpMsgWnd(0, 0);
@@ -85,8 +89,7 @@ UINT CInstallFrameWnd::ShowFailurePopup() {
     delete popup;  // no window, so no final message will release it
     return 0;
   }
-  if (CControlUI* message = popup->m_pm.FindControl(L"Text.Msg"))
-    message->SetText(L"安装失败，拷贝文件错误!");
+  popup->SetMessageText(L"安装失败，拷贝文件错误!");
   popup->CenterWindow();
   m_pPopup = popup;
   UINT result = popup->ShowModal();  // the popup releases itself inside the loop

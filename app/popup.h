@@ -3,6 +3,8 @@
 // question. The installer shows it when the product's files cannot be put in place.
 #include <windows.h>
 
+#include <string>
+
 #include "kit/core/builder.h"
 #include "kit/core/controls.h"
 #include "kit/win32/paint_manager_ui.h"
@@ -25,11 +27,14 @@ class PopUpMsgWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
 
   void Notify(DuiLib::TNotifyUI& msg) override;
 
-  int m_nBgIndex = 0;
-  int m_nMsgType = 0;  // 1: yes/no question; otherwise a message with an OK button
-  DuiLib::CPaintManagerUI m_pm;
+  // The message shown; call once the window exists.
+  void SetMessageText(const std::wstring& text);
 
  private:
   LRESULT OnNcHitTest(LPARAM lParam);
   void OnWindowInit();
+
+  int m_nBgIndex = 0;
+  int m_nMsgType = 0;  // 1: yes/no question; otherwise a message with an OK button
+  DuiLib::CPaintManagerUI m_pm;
 };

@@ -1,18 +1,16 @@
 // The preparation worker: finds an existing installation, or extracts the payload into the
-// default folder when that folder does not exist yet, and reports to the window on every path.
+// default folder when that folder does not exist yet, and reports on every path.
 #include <windows.h>
 #include <process.h>
 
+#include <memory>
 #include <string>
 
 #include "app/edition_names.h"
 #include "app/folder_check.h"
-#include "app/globals.h"
-#include "app/install_frame.h"
 #include "app/install_log.h"
 #include "app/product_files.h"
-
-using namespace DuiLib;
+#include "app/workers.h"
 
 namespace {
 
@@ -38,8 +36,8 @@ bool FindInstalledEdition(InstallMode mode, PrepareReport& report) {
 
 // The remembered edition's installation; with none remembered, the Server's and then the Client's,
 // so that an installation made without the wizard is found too.
-bool FindExistingInstallation(PrepareReport& report) {
-  if (g_installMode != Unset) return FindInstalledEdition(g_installMode, report);
+bool FindExistingInstallation(InstallMode remembered, PrepareReport& report) {
+  if (remembered != Unset) return FindInstalledEdition(remembered, report);
   return FindInstalledEdition(Server, report) || FindInstalledEdition(Client, report);
 }
 
@@ -53,54 +51,33 @@ std::wstring DefaultInstallFolder() {
   return std::wstring(1, drive) + L":\\Program Files\\QUOR-RDS";
 }
 
-// An installation started meanwhile has disabled the button for good; it stays so.
-void SetCloseButtonEnabled(CInstallFrameWnd* window, bool enabled) {
-  (void)window->m_pm.RunOnUiThread([window, enabled] {
-    if (enabled && window->IsInstallStarted()) return;
-    if (CControlUI* close = window->m_pm.FindControl(L"closebtn")) close->SetEnabled(enabled);
-  });
-}
-
-// The close button is off while the preparation writes, and on again however the writing ends.
-class CloseButtonOffWhileExtracting {
+// Nothing may close while the preparation writes, however the writing ends.
+class ExtractingScope {
  public:
-  explicit CloseButtonOffWhileExtracting(CInstallFrameWnd* window) : window_(window) {
-    SetCloseButtonEnabled(window_, false);
-  }
-  ~CloseButtonOffWhileExtracting() {
+  explicit ExtractingScope(InstallObserver& observer) : m_observer(observer) { m_observer.OnExtracting(true); }
+  ~ExtractingScope() {
     try {
-      SetCloseButtonEnabled(window_, true);
+      m_observer.OnExtracting(false);
     } catch (...) {
     }
   }
+  ExtractingScope(const ExtractingScope&) = delete;
+  ExtractingScope& operator=(const ExtractingScope&) = delete;
 
  private:
-  CInstallFrameWnd* window_;
+  InstallObserver& m_observer;
 };
 
-// The report goes to the window however the preparation ends, with what it got to.
-class ReportWhenDone {
- public:
-  explicit ReportWhenDone(CInstallFrameWnd* window) : window_(window) {}
-  ~ReportWhenDone() {
-    SendMessageW(window_->GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(&report));
-  }
-  PrepareReport report;
-
- private:
-  CInstallFrameWnd* window_;
-};
-
-void Prepare(CInstallFrameWnd* window, PrepareReport& report) {
-  if (FindExistingInstallation(report)) {
+void Prepare(const PrepareJob& job, PrepareReport& report) {
+  if (FindExistingInstallation(job.rememberedEdition, report)) {
     report.outcome = PrepareOutcome::kExisting;
     LogLine(L"existing installation: " + std::wstring(EditionName(report.edition)) + L" in " + report.folder);
     return;
   }
   LogLine(L"existing installation: none");
-  if (g_bSilent) {
+  if (job.silent) {
     // Nobody can choose another folder: the installation checks this one and extracts into it.
-    report.folder = g_sSilentDir.empty() ? DefaultInstallFolder() : ProductFolderBelow(g_sSilentDir);
+    report.folder = job.silentDir.empty() ? DefaultInstallFolder() : ProductFolderBelow(job.silentDir);
     report.outcome = PrepareOutcome::kNothing;
     return;
   }
@@ -112,31 +89,33 @@ void Prepare(CInstallFrameWnd* window, PrepareReport& report) {
     report.outcome = PrepareOutcome::kNothing;
     return;
   }
-  CloseButtonOffWhileExtracting closeOff(window);
+  ExtractingScope extracting(*job.observer);
   report.outcome = PrepareOutcome::kIncomplete;  // from here on the folder is ours
-  if (ExtractProductFiles(report.folder)) report.outcome = PrepareOutcome::kExtracted;
+  if (ExtractProductFiles(report.folder, job.payloadModule)) report.outcome = PrepareOutcome::kExtracted;
 }
 
-}  // namespace
-
 void __cdecl PrepareWorker(void* param) {
-  auto* window = static_cast<CInstallFrameWnd*>(param);
   try {
-    ReportWhenDone done(window);
+    std::unique_ptr<PrepareJob> job(static_cast<PrepareJob*>(param));
+    PrepareReport report;
     try {
-      Prepare(window, done.report);
+      Prepare(*job, report);
     } catch (...) {
       LogLine(L"the preparation stopped on an error");
     }
+    // The report goes out however the preparation ended, with what it got to.
+    job->observer->OnPrepared(report);
   } catch (...) {
     // Nothing may leave a thread's entry.
   }
   _endthread();
 }
 
-void CInstallFrameWnd::StartPrepareWorker() {
-  if (_beginthread(PrepareWorker, 0, this) != static_cast<uintptr_t>(-1)) return;
-  LogLine(L"the preparation worker could not be started");
-  PrepareReport failed;
-  SendMessageW(GetHWND(), WM_PREPARE_DONE, 0, reinterpret_cast<LPARAM>(&failed));
+}  // namespace
+
+bool StartPrepareWorker(const PrepareJob& job) {
+  auto copy = std::make_unique<PrepareJob>(job);
+  if (_beginthread(PrepareWorker, 0, copy.get()) == static_cast<uintptr_t>(-1)) return false;
+  copy.release();  // the worker owns it now
+  return true;
 }

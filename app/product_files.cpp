@@ -1,16 +1,15 @@
 #include "app/product_files.h"
 
 #include "app/install_log.h"
-#include "kit/win32/paint_manager_ui.h"
 #include "sysops/dir_tree.h"
 #include "sysops/payload.h"
 
-bool ExtractProductFiles(const std::wstring& folder) {
+bool ExtractProductFiles(const std::wstring& folder, HMODULE payloadModule) {
   LogLine(L"extracting the payload into " + folder);
   // The extraction makes only the folder's last level.
   CreateDirectoryPath(folder);
   ExtractReport report;
-  const bool listed = ExtractPayload(folder, DuiLib::CPaintManagerUI::GetResourceDll(), &report);
+  const bool listed = ExtractPayload(folder, payloadModule, &report);
   if (!listed) {
     LogLine(L"the payload could not be read, or the folder was refused");
     return false;

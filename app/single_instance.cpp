@@ -2,11 +2,11 @@
 
 SingleInstance::SingleInstance() {
   SetLastError(ERROR_SUCCESS);
-  mutex_.reset(CreateMutexW(nullptr, FALSE, L"Global\\QUOR-RDS-Setup"));
+  m_hMutex.reset(CreateMutexW(nullptr, FALSE, L"Global\\QUOR-RDS-Setup"));
   // A mutex made by another account may refuse us access: that, too, means one is running. Any
   // other failure to make it must not keep the product from being installed.
   const DWORD error = GetLastError();
-  first_ = error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED;
+  m_bFirst = error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED;
 }
 
 void BringRunningWizardToFront() {

@@ -8,11 +8,11 @@ class SingleInstance {
  public:
   SingleInstance();
   // False when another installer holds the mutex (or keeps us from it).
-  bool IsFirst() const { return first_; }
+  bool IsFirst() const { return m_bFirst; }
 
  private:
-  UniqueHandle mutex_;
-  bool first_ = false;
+  UniqueHandle m_hMutex;
+  bool m_bFirst = false;
 };
 
 // Shows the running installer's wizard in front, if it has a visible one.

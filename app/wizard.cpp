@@ -1,31 +1,30 @@
 // The wizard logic: CInstallFrameWnd's notification handling and the folder browser.
 #include <windows.h>
-#include <process.h>
 #include <shlobj.h>
 
-#include "app/globals.h"
 #include "app/install_frame.h"
 #include "app/install_log.h"
 #include "app/path_rules.h"
-#include "app/settings.h"
-#include "sysops/dir_tree.h"
 
 using namespace DuiLib;
 
 namespace {
 
-void SelectPage(CPaintManagerUI& pm, const wchar_t* tabName, int page) {
-  if (auto* tab = dynamic_cast<CTabLayoutUI*>(pm.FindControl(tabName))) tab->SelectItem(page);
+template <typename Page>
+void SelectPage(CTabLayoutUI* tab, Page page) {
+  if (tab) tab->SelectItem(static_cast<int>(page));
 }
 
 }  // namespace
+
+void CInstallFrameWnd::SelectMainPage(MainPage page) { SelectPage(m_pMainTab, page); }
 
 void CInstallFrameWnd::Notify(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   const std::wstring name = sender ? sender->GetName() : std::wstring();
   if (msg.sType == L"windowinit") {
-    if (CControlUI* link = m_pm.FindControl(L"link.quit")) link->SetText(L"{a}退出安装{/a}");
-    StartPrepareWorker();
+    if (m_pQuitLink) m_pQuitLink->SetText(L"{a}退出安装{/a}");
+    m_installation.StartPreparation();
   } else if (msg.sType == L"click") {
     OnClick(sender);
   } else if (msg.sType == L"link") {
@@ -35,15 +34,12 @@ void CInstallFrameWnd::Notify(TNotifyUI& msg) {
   } else if (msg.sType == L"selectchanged") {
     if (name != L"checkbox.accept") return;
     auto* accept = dynamic_cast<COptionUI*>(sender);
-    CControlUI* installButton = m_pm.FindControl(L"installbtn");
-    CControlUI* modeTab = m_pm.FindControl(L"tab.install.mode");
-    if (!accept || !installButton || !modeTab) return;
-    installButton->SetEnabled(accept->IsSelected());
-    modeTab->SetVisible(accept->IsSelected());
+    if (!accept || !m_pInstallBtn || !m_pModeTab) return;
+    m_pInstallBtn->SetEnabled(accept->IsSelected());
+    m_pModeTab->SetVisible(accept->IsSelected());
   } else if (msg.sType == L"textchanged") {
     if (name != L"edit.install.path") return;
-    m_sInstallDir = sender->GetText();
-    m_bFolderChosen = true;
+    m_installation.ChooseFolder(sender->GetText());
   }
 }
 
@@ -53,13 +49,13 @@ void CInstallFrameWnd::OnClick(CControlUI* sender) {
   if (sender == m_pCloseBtn || name == L"quitinstallbtn") {
     Quit();
   } else if (name == L"btn.install.detail") {
-    SelectPage(m_pm, L"tab.install.mode", 1);
-    SelectPage(m_pm, L"tab.install", 1);
+    SelectPage(m_pModeTab, ModeButton::kShowQuick);
+    SelectPage(m_pInstallTab, InstallPanel::kDetail);
   } else if (name == L"btn.install.quick") {
-    SelectPage(m_pm, L"tab.install.mode", 0);
-    SelectPage(m_pm, L"tab.install", 0);
+    SelectPage(m_pModeTab, ModeButton::kShowDetail);
+    SelectPage(m_pInstallTab, InstallPanel::kQuick);
   } else if (name == L"backbtn") {
-    SelectPage(m_pm, L"tab.main", 1);
+    SelectMainPage(MainPage::kStart);
   } else if (name == L"btn.install.path") {
     BrowseForInstallFolder();
   } else if (name == L"installbtn" || name == L"btn.install.small") {
@@ -67,15 +63,15 @@ void CInstallFrameWnd::OnClick(CControlUI* sender) {
   } else if (name == L"btn.close.install") {
     Quit();
   } else if (name == L"btn.continue.install" || name == L"btn.gotoins") {
-    StartInstallWorker();
+    m_installation.StartInstallation();
   } else if (name == L"button.user.agreement") {
-    SelectPage(m_pm, L"tab.main", 4);
+    SelectMainPage(MainPage::kAgreement);
   } else if (name == L"button.privacy.policy") {
     // Switched off in the layout; nothing to open.
   } else if (name == L"checkbox.install.server") {
-    ApplyEditionOptionRule(dynamic_cast<COptionUI*>(sender), L"checkbox.install.client");
+    ApplyEditionOptionRule(dynamic_cast<COptionUI*>(sender), m_pClientOption);
   } else if (name == L"checkbox.install.client") {
-    ApplyEditionOptionRule(dynamic_cast<COptionUI*>(sender), L"checkbox.install.server");
+    ApplyEditionOptionRule(dynamic_cast<COptionUI*>(sender), m_pServerOption);
   } else if (name == L"minbtn") {
     SendMessageW(GetHWND(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   }
@@ -84,53 +80,35 @@ void CInstallFrameWnd::OnClick(CControlUI* sender) {
 // Runs during the option's "click", before the kit flips the clicked option: the two edition
 // options act as a radio pair that may also be both clear, and the install buttons are enabled
 // exactly when one edition is selected.
-void CInstallFrameWnd::ApplyEditionOptionRule(COptionUI* clicked, const wchar_t* otherName) {
-  auto* other = dynamic_cast<COptionUI*>(m_pm.FindControl(otherName));
-  CControlUI* installButton = m_pm.FindControl(L"installbtn");
-  CControlUI* smallButton = m_pm.FindControl(L"btn.install.small");
-  if (!clicked || !other || !installButton || !smallButton) return;
+void CInstallFrameWnd::ApplyEditionOptionRule(COptionUI* clicked, COptionUI* other) {
+  if (!clicked || !other || !m_pInstallBtn || !m_pSmallInstallBtn) return;
   bool clickedWasSelected = clicked->IsSelected();
   bool otherWasSelected = other->IsSelected();
-  installButton->SetEnabled(true);
-  smallButton->SetEnabled(true);
+  m_pInstallBtn->SetEnabled(true);
+  m_pSmallInstallBtn->SetEnabled(true);
   if (clickedWasSelected) {
     if (otherWasSelected) return;
-    installButton->SetEnabled(false);
-    smallButton->SetEnabled(false);
+    m_pInstallBtn->SetEnabled(false);
+    m_pSmallInstallBtn->SetEnabled(false);
   } else {
     other->Selected(false, true, true);
   }
 }
 
 void CInstallFrameWnd::InstallChosenEdition() {
-  auto* server = dynamic_cast<COptionUI*>(m_pm.FindControl(L"checkbox.install.server"));
-  auto* client = dynamic_cast<COptionUI*>(m_pm.FindControl(L"checkbox.install.client"));
-  if (!server || !client || !m_pm.FindControl(L"installbtn") || !m_pm.FindControl(L"btn.install.small"))
-    return;
-  if (m_bInstallStarted) return;
-  if (server->IsSelected() && !client->IsSelected()) {
-    g_installMode = Server;
-    WriteSetting(L"QUOR-RDS", L"Server");
-  } else if (client->IsSelected() && !server->IsSelected()) {
-    g_installMode = Client;
-    WriteSetting(L"QUOR-RDS", L"Client");
+  if (!m_pServerOption || !m_pClientOption || !m_pInstallBtn || !m_pSmallInstallBtn) return;
+  if (m_installation.IsStarted()) return;
+  if (m_pServerOption->IsSelected() && !m_pClientOption->IsSelected()) {
+    m_installation.ChooseEdition(Server);
+  } else if (m_pClientOption->IsSelected() && !m_pServerOption->IsSelected()) {
+    m_installation.ChooseEdition(Client);
   }
-  StartInstallWorker();
-}
-
-void CInstallFrameWnd::StartInstallWorker() {
-  if (m_bInstallStarted) return;  // a second click must not start a second installation
-  m_bInstallStarted = true;
-  if (_beginthread(InstallWorker, 0, this) != static_cast<uintptr_t>(-1)) return;
-  // No worker, no installation: a failure like any other, told here on the window's thread.
-  LogLine(L"the installation worker could not be started");
-  FailInstallation({});
-  PostQuitMessage(0);
+  m_installation.StartInstallation();
 }
 
 void CInstallFrameWnd::RequestClose() {
   // While the close button is off (extraction, installation) closing is refused, however asked.
-  if (m_bInstallStarted || (m_pCloseBtn && !m_pCloseBtn->IsEnabled())) {
+  if (m_installation.IsStarted() || (m_pCloseBtn && !m_pCloseBtn->IsEnabled())) {
     LogLine(L"close request ignored while the installer is writing");
     return;
   }
@@ -138,14 +116,7 @@ void CInstallFrameWnd::RequestClose() {
 }
 
 void CInstallFrameWnd::Quit() {
-  // Only a folder the preparation made goes; an existing installation or a folder that was
-  // already there stays.
-  if (!m_bExistingInstall && !m_sPreparedDir.empty()) {
-    LogLine(L"quit: removing the prepared folder " + m_sPreparedDir);
-    DeleteDirectoryTree(m_sPreparedDir);
-  } else {
-    LogLine(L"quit");
-  }
+  m_installation.Abandon();
   PostQuitMessage(0);
 }
 
@@ -167,10 +138,8 @@ void CInstallFrameWnd::BrowseForInstallFolder() {
   // refused and the edit keeps its text.
   if (folder.size() + wcslen(kProductFolder) >= MAX_PATH) return;
   folder += kProductFolder;
-  CControlUI* edit = m_pm.FindControl(L"edit.install.path");
-  if (!edit) return;
+  if (!m_pFolderEdit) return;
   CollapseDoubledBackslashes(folder);
-  edit->SetText(folder);
-  m_sInstallDir = folder;
-  m_bFolderChosen = true;
+  m_pFolderEdit->SetText(folder);
+  m_installation.ChooseFolder(folder);
 }

@@ -141,7 +141,7 @@ bool DeleteDirectoryTree(const std::wstring& folder) {
   return RemoveDirectoryW(folder.c_str());
 }
 
-bool MoveDirectoryTree(const std::wstring& source, const std::wstring& destination) {
-  if (!CopyDirectoryTree(source, destination)) return false;
-  return DeleteDirectoryTree(source);
+MoveResult MoveDirectoryTree(const std::wstring& source, const std::wstring& destination) {
+  if (!CopyDirectoryTree(source, destination)) return MoveResult::kNotCopied;
+  return DeleteDirectoryTree(source) ? MoveResult::kMoved : MoveResult::kSourceKept;
 }

@@ -18,6 +18,11 @@ bool CopyDirectoryTree(const std::wstring& source, const std::wstring& destinati
 // the folder itself was removed.
 bool DeleteDirectoryTree(const std::wstring& folder);
 
-// Copies, then deletes the source. False when the copy failed (nothing is deleted then); else
-// whether the source was deleted.
-bool MoveDirectoryTree(const std::wstring& source, const std::wstring& destination);
+enum class MoveResult {
+  kMoved,       // the files are at the destination and the source is gone
+  kNotCopied,   // the copy failed (or was refused): nothing is deleted
+  kSourceKept,  // the copy is complete, but the source could not be deleted (entirely)
+};
+
+// Copies, then deletes the source.
+MoveResult MoveDirectoryTree(const std::wstring& source, const std::wstring& destination);

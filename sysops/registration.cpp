@@ -110,10 +110,12 @@ void CreateDesktopShortcut(const std::wstring& target, InstallMode mode) {
   if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.receive()))) file->Save(linkPath.c_str(), TRUE);
 }
 
-bool LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder) {
-  if (!FitsPathLimit(program) || !FitsPathLimit(workingFolder)) return false;
+LaunchResult LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder) {
+  if (!FitsPathLimit(program) || !FitsPathLimit(workingFolder)) return LaunchResult::kPathTooLong;
   ComInit com;
-  if (RunAsInteractiveUser(program, workingFolder)) return true;
-  ShellExecuteW(nullptr, L"open", program.c_str(), L"-i", workingFolder.c_str(), SW_SHOWNORMAL);
-  return true;
+  if (RunAsInteractiveUser(program, workingFolder)) return LaunchResult::kInteractiveUser;
+  // ShellExecuteW's result is a number above 32 on success, not a real handle.
+  const auto started = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", program.c_str(), L"-i", workingFolder.c_str(), SW_SHOWNORMAL));
+  return started > 32 ? LaunchResult::kShell : LaunchResult::kShellFailed;
 }

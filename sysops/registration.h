@@ -20,7 +20,13 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath);
 // when the desktop folder is unknown or a path would pass 259 units.
 void CreateDesktopShortcut(const std::wstring& target, InstallMode mode);
 
+enum class LaunchResult {
+  kInteractiveUser,  // handed to the system's interactive-user start
+  kShell,            // started through the shell
+  kShellFailed,      // the shell could not start it either
+  kPathTooLong,      // a path longer than 259 units: refused, nothing started
+};
+
 // Starts `program` with the argument "-i" in `workingFolder` as the interactive user where the
-// system offers that, else through the shell. True, except that a path longer than 259 units is
-// refused (false, nothing started).
-bool LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder);
+// system offers that, else through the shell.
+LaunchResult LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder);

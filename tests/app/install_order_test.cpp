@@ -8,10 +8,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
-#include "app/globals.h"
 #include "app/install_frame.h"
+#include "app/installation.h"
 #include "sysops/payload.h"
 
 using namespace DuiLib;
@@ -77,7 +78,7 @@ bool PumpUntil(Condition done, DWORD timeoutMs) {
 void Click(CInstallFrameWnd* frame, const wchar_t* name) {
   TNotifyUI msg;
   msg.sType = L"click";
-  msg.pSender = frame->m_pm.FindControl(name);
+  msg.pSender = frame->PaintManager().FindControl(name);
   ASSERT_NE(msg.pSender, nullptr) << name;
   frame->Notify(msg);
 }
@@ -92,8 +93,10 @@ class InstallOrder : public ::testing::Test {
     folder_ = L"C:\\install-order\\" + std::wstring(name.begin(), name.end());
     CreateDirectoryW(L"C:\\install-order", nullptr);
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, kServerAppPath);
-    g_installMode = Server;
-    frame_ = new CInstallFrameWnd();
+    RunValues values;
+    values.rememberedEdition = Server;
+    installation_ = std::make_unique<Installation>(values, GetModuleHandleW(nullptr));
+    frame_ = new CInstallFrameWnd(*installation_);
     ASSERT_TRUE(frame_->Create(nullptr, L"order test", WS_MINIMIZEBOX, 0, 0, 0, 616, 397, nullptr));
   }
   void TearDown() override {
@@ -109,11 +112,12 @@ class InstallOrder : public ::testing::Test {
   }
 
   int CurrentPage() {
-    auto* tab = dynamic_cast<CTabLayoutUI*>(frame_->m_pm.FindControl(L"tab.main"));
+    auto* tab = dynamic_cast<CTabLayoutUI*>(frame_->PaintManager().FindControl(L"tab.main"));
     return tab ? tab->GetCurSel() : -2;
   }
 
   std::wstring folder_;
+  std::unique_ptr<Installation> installation_;
   CInstallFrameWnd* frame_ = nullptr;
 };
 
@@ -151,7 +155,7 @@ TEST_F(InstallOrder, AnEmptyInstallationFolderIsRefusedWithThePopup) {
 }
 
 TEST_F(InstallOrder, AFolderTypedBeforeTheReportStays) {
-  CControlUI* edit = frame_->m_pm.FindControl(L"edit.install.path");
+  CControlUI* edit = frame_->PaintManager().FindControl(L"edit.install.path");
   ASSERT_NE(edit, nullptr);
   edit->SetText(L"D:\\Typed\\QUOR-RDS");
   TNotifyUI typed;
@@ -160,22 +164,23 @@ TEST_F(InstallOrder, AFolderTypedBeforeTheReportStays) {
   frame_->Notify(typed);
   Report(folder_);
   EXPECT_EQ(edit->GetText(), L"D:\\Typed\\QUOR-RDS");
-  EXPECT_EQ(frame_->m_sInstallDir, L"D:\\Typed\\QUOR-RDS");
-  EXPECT_EQ(frame_->m_sPreparedDir, folder_);
+  EXPECT_EQ(installation_->Folder(), L"D:\\Typed\\QUOR-RDS");
+  EXPECT_EQ(installation_->PreparedFolder(), folder_);
 }
 
 TEST_F(InstallOrder, ACloseRequestWhileTheCloseButtonIsOffIsRefused) {
   ASSERT_TRUE(ExtractPayload(folder_, GetModuleHandleW(nullptr)));
   Report(folder_);
-  ASSERT_NE(frame_->m_pCloseBtn, nullptr);
-  frame_->m_pCloseBtn->SetEnabled(false);  // as during the extraction
+  CControlUI* close = frame_->PaintManager().FindControl(L"closebtn");
+  ASSERT_NE(close, nullptr);
+  close->SetEnabled(false);  // as during the extraction
   PostMessageW(frame_->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4, the taskbar
   PostMessageW(frame_->GetHWND(), WM_CLOSE, 0, 0);               // another program
   EXPECT_FALSE(PumpUntilQuit(500));
   EXPECT_TRUE(IsWindow(frame_->GetHWND()));
   EXPECT_NE(GetFileAttributesW(folder_.c_str()), INVALID_FILE_ATTRIBUTES);
 
-  frame_->m_pCloseBtn->SetEnabled(true);
+  close->SetEnabled(true);
   PostMessageW(frame_->GetHWND(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(PumpUntilQuit(5000));
   EXPECT_EQ(GetFileAttributesW(folder_.c_str()), INVALID_FILE_ATTRIBUTES) << "the close button's clean-up";

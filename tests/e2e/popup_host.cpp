@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/install_frame.h"
+#include "app/installation.h"
 
 using namespace DuiLib;
 
@@ -23,7 +24,7 @@ struct Outcome {
 // The popup counts as open once the window has recorded it; given up after `timeoutMs`.
 bool WaitUntilPopupOpen(const CInstallFrameWnd* frame, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
-  while (!frame->m_pPopup) {
+  while (!frame->IsPopupOpen()) {
     if (GetTickCount() - start > timeoutMs) return false;
     Sleep(20);
   }
@@ -53,7 +54,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   CPaintManagerUI::SetInstance(instance);
   CoInitialize(nullptr);
   Outcome outcome;
-  outcome.frame = new CInstallFrameWnd();
+  Installation installation(RunValues{}, instance);
+  outcome.frame = new CInstallFrameWnd(installation);
   if (!outcome.frame->Create(nullptr, L"popup host", WS_MINIMIZEBOX, 0, 0, 0, 616, 397, nullptr)) return 1;
   _beginthread(ShowPopup, 0, &outcome);
   CPaintManagerUI::MessageLoop();

@@ -211,6 +211,25 @@ class SilentInstallation(InstallerTestCase):
         self.assertEqual(self.wait_exit(), 1)
         self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"), "nothing registered")
 
+    def test_a_silent_run_needs_no_display(self):
+        # (what, set-up, exit code): no window is made, so Wine needs no X server either way.
+        cases = [("installed", None, 0),
+                 ("an entry that cannot be written", lambda: os.makedirs(self.file(DEFAULT_DIR + r"\uninst.exe")), 1)]
+        for what, set_up, code in cases:
+            with self.subTest(what):
+                self.prefix.close()
+                self.prefix = harness.Prefix()
+                self.addCleanup(self.prefix.close)
+                if set_up:
+                    set_up()
+                result = self.prefix.run([harness.SETUP_EXE, "/S"], display=None, timeout=120)
+                self.assertEqual(result.returncode, code, result.stderr.decode("utf-8", "replace")[-500:])
+                if code == 0:
+                    self.assert_done(DEFAULT_DIR)
+                else:
+                    self.assertIsNone(self.reg(APP_PATHS + r"\quor_server.exe"), "nothing registered")
+                    self.assertFalse(self.exists(DEFAULT_DIR + r"\version.txt"))
+
     def assert_done(self, folder):
         for name in {e.filename for e in payload_entries()} - set(CLIENT_FILES):
             self.assertTrue(self.exists(folder + "\\" + name), name)

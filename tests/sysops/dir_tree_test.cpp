@@ -107,7 +107,7 @@ TEST(TreeOperations, PathsOver259UnitsAreNeverHandedOn) {
       {"copy of an entry over 259", [&] { return CopyDirectoryTree(deep, root + L"\\copy"); }},
       {"delete of a folder over 259", [&] { return DeleteDirectoryTree(overlong); }},
       {"delete of an entry over 259", [&] { return DeleteDirectoryTree(deep); }},
-      {"move of an entry over 259", [&] { return MoveDirectoryTree(deep, root + L"\\moved"); }},
+      {"move of an entry over 259", [&] { return MoveDirectoryTree(deep, root + L"\\moved") != MoveResult::kNotCopied; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,7 +186,7 @@ TEST(CopyDirectoryTree, IntoItselfIsRefusedAtOnce) {
   for (const std::wstring& dst : {src, src + L"\\", root + L"\\SRC", src + L"\\copy", src + L"\\sub\\copy",
                                   root + L"\\.\\src\\copy", src + L"/copy"}) {
     EXPECT_FALSE(CopyDirectoryTree(src, dst)) << WideToUtf8(dst);
-    EXPECT_FALSE(MoveDirectoryTree(src, dst)) << WideToUtf8(dst);
+    EXPECT_EQ(MoveDirectoryTree(src, dst), MoveResult::kNotCopied) << WideToUtf8(dst);
   }
   EXPECT_EQ(ListFolder(src), before);
   EXPECT_EQ(ListFolder(src + L"\\sub"), (std::vector<std::wstring>{L"b.txt", L"deeper"}));
@@ -202,8 +202,8 @@ TEST(TreeOperations, EmptyTextsAreRefused) {
   MakeTree(root + L"\\src");
   EXPECT_FALSE(CopyDirectoryTree(L"", root + L"\\dst"));
   EXPECT_FALSE(CopyDirectoryTree(root + L"\\src", L""));
-  EXPECT_FALSE(MoveDirectoryTree(L"", root + L"\\dst"));
-  EXPECT_FALSE(MoveDirectoryTree(root + L"\\src", L""));
+  EXPECT_EQ(MoveDirectoryTree(L"", root + L"\\dst"), MoveResult::kNotCopied);
+  EXPECT_EQ(MoveDirectoryTree(root + L"\\src", L""), MoveResult::kNotCopied);
   EXPECT_FALSE(DeleteDirectoryTree(L""));
   SetCurrentDirectoryW(L"C:\\");
   EXPECT_EQ(ListFolder(root), std::vector<std::wstring>{L"src"});
@@ -244,7 +244,7 @@ TEST(DeleteDirectoryTree, SubFolderThatStaysMakesItFalse) {
 TEST(MoveDirectoryTree, MovesAndRemovesTheSource) {
   const std::wstring root = FreshFolder();
   MakeTree(root + L"\\src");
-  EXPECT_TRUE(MoveDirectoryTree(root + L"\\src", root + L"\\new\\dst"));
+  EXPECT_EQ(MoveDirectoryTree(root + L"\\src", root + L"\\new\\dst"), MoveResult::kMoved);
   ExpectTree(root + L"\\new\\dst");
   EXPECT_FALSE(Exists(root + L"\\src"));
 }
@@ -255,16 +255,16 @@ TEST(MoveDirectoryTree, FailedCopyDeletesNothing) {
   CreateDirectoryW((root + L"\\dst").c_str(), nullptr);
   WriteFileBytes(root + L"\\dst\\a.txt", "in use");
   HANDLE held = CreateFileW((root + L"\\dst\\a.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_FALSE(MoveDirectoryTree(root + L"\\src", root + L"\\dst"));
+  EXPECT_EQ(MoveDirectoryTree(root + L"\\src", root + L"\\dst"), MoveResult::kNotCopied);
   CloseHandle(held);
   ExpectTree(root + L"\\src");
 }
 
-TEST(MoveDirectoryTree, CompleteCopyWhoseSourceStaysIsFalse) {
+TEST(MoveDirectoryTree, CompleteCopyWhoseSourceStaysIsToldApart) {
   const std::wstring root = FreshFolder();
   MakeTree(root + L"\\src");
   SetFileAttributesW((root + L"\\src\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_FALSE(MoveDirectoryTree(root + L"\\src", root + L"\\dst"));
+  EXPECT_EQ(MoveDirectoryTree(root + L"\\src", root + L"\\dst"), MoveResult::kSourceKept);
   ExpectTree(root + L"\\dst");
   EXPECT_EQ(ReadFileBytes(root + L"\\src\\a.txt"), "a");
 }

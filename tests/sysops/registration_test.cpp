@@ -284,7 +284,7 @@ class Launch : public ::testing::Test {
 }  // namespace
 
 TEST_F(Launch, WithoutWdcTheShellStartsTheProgramWithDashIInItsFolder) {
-  EXPECT_TRUE(LaunchAsInteractiveUser(program_, folder_));
+  EXPECT_EQ(LaunchAsInteractiveUser(program_, folder_), LaunchResult::kShell);
   ASSERT_TRUE(WaitFor([&] { return StubLog() != "<missing>"; }));
   EXPECT_EQ(StubLog(), ExpectedStart());
   EXPECT_FALSE(Exists(wdcLog_)) << "the wdc.dll beside the program was loaded";
@@ -292,7 +292,7 @@ TEST_F(Launch, WithoutWdcTheShellStartsTheProgramWithDashIInItsFolder) {
 
 TEST_F(Launch, InteractiveUserStartGetsTheQuotedProgramPath) {
   InstallSystemDouble(L"0");
-  EXPECT_TRUE(LaunchAsInteractiveUser(program_, folder_));
+  EXPECT_EQ(LaunchAsInteractiveUser(program_, folder_), LaunchResult::kInteractiveUser);
   EXPECT_EQ(ReadFileBytes(wdcLog_), "cmd=\"" + WideToUtf8(program_) + "\" -i|cwd=" + WideToUtf8(folder_) + "|n=0\n");
   // The shell would have created the process before returning.
   EXPECT_TRUE(ProcessIdsNamed(L"quor_server.exe").empty());
@@ -301,7 +301,7 @@ TEST_F(Launch, InteractiveUserStartGetsTheQuotedProgramPath) {
 
 TEST_F(Launch, FailedInteractiveUserStartFallsBackToTheShell) {
   InstallSystemDouble(L"1");
-  EXPECT_TRUE(LaunchAsInteractiveUser(program_, folder_));
+  EXPECT_EQ(LaunchAsInteractiveUser(program_, folder_), LaunchResult::kShell);
   EXPECT_EQ(ReadFileBytes(wdcLog_), "cmd=\"" + WideToUtf8(program_) + "\" -i|cwd=" + WideToUtf8(folder_) + "|n=0\n");
   ASSERT_TRUE(WaitFor([&] { return StubLog() != "<missing>"; }));
   EXPECT_EQ(StubLog(), ExpectedStart());
@@ -320,7 +320,7 @@ TEST_F(Launch, OverlongCommandLineFallsBackToTheShell) {
   const std::wstring program = deep + L"\\q.exe";
   ASSERT_EQ(program.size(), 255u);
   ASSERT_TRUE(CopyFileW(program_.c_str(), program.c_str(), FALSE));
-  EXPECT_TRUE(LaunchAsInteractiveUser(program, deep));
+  EXPECT_EQ(LaunchAsInteractiveUser(program, deep), LaunchResult::kShell);
   EXPECT_FALSE(Exists(wdcLog_));
   EXPECT_TRUE(WaitFor([&] { return Exists(program + L".log"); }));
   for (DWORD id : ProcessIdsNamed(L"q.exe")) {
@@ -331,11 +331,15 @@ TEST_F(Launch, OverlongCommandLineFallsBackToTheShell) {
   }
 }
 
+TEST_F(Launch, AProgramTheShellCannotStartIsReportedSo) {
+  EXPECT_EQ(LaunchAsInteractiveUser(folder_ + L"\\missing.exe", folder_), LaunchResult::kShellFailed);
+}
+
 TEST_F(Launch, PathsOver259UnitsAreRefusedAndStartNothing) {
   InstallSystemDouble(L"0");
   const std::wstring overlong = L"C:\\" + std::wstring(257, L'p');
-  EXPECT_FALSE(LaunchAsInteractiveUser(overlong, folder_));
-  EXPECT_FALSE(LaunchAsInteractiveUser(program_, overlong));
+  EXPECT_EQ(LaunchAsInteractiveUser(overlong, folder_), LaunchResult::kPathTooLong);
+  EXPECT_EQ(LaunchAsInteractiveUser(program_, overlong), LaunchResult::kPathTooLong);
   EXPECT_FALSE(Exists(wdcLog_));
   EXPECT_TRUE(ProcessIdsNamed(L"quor_server.exe").empty());
   EXPECT_FALSE(Exists(program_ + L".log"));
@@ -354,7 +358,7 @@ TEST_F(Launch, BeforeVersion6TheShellStartsTheProgram) {
 #pragma GCC diagnostic pop
     ASSERT_EQ(version.dwMajorVersion, 5u);
     InstallSystemDouble(L"0");
-    EXPECT_TRUE(LaunchAsInteractiveUser(program_, folder_));
+    EXPECT_EQ(LaunchAsInteractiveUser(program_, folder_), LaunchResult::kShell);
     EXPECT_FALSE(Exists(wdcLog_));
     ASSERT_TRUE(WaitFor([&] { return StubLog() != "<missing>"; }));
     EXPECT_EQ(StubLog(), ExpectedStart());

@@ -1,0 +1,103 @@
+#include "app/installation.h"
+
+#include "app/install_log.h"
+#include "app/settings.h"
+#include "app/workers.h"
+#include "sysops/dir_tree.h"
+
+namespace {
+
+const wchar_t* SettingName(InstallMode mode) { return mode == Client ? L"Client" : L"Server"; }
+
+}  // namespace
+
+Installation::Installation(const RunValues& values, HMODULE payloadModule)
+    : m_values(values), m_hPayloadModule(payloadModule), m_installMode(values.rememberedEdition) {}
+
+void Installation::StartPreparation() {
+  PrepareJob job;
+  job.rememberedEdition = m_values.rememberedEdition;
+  job.silent = IsSilent();
+  job.silentDir = m_values.options.silentDir;
+  job.payloadModule = m_hPayloadModule;
+  job.observer = m_pObserver;
+  if (StartPrepareWorker(job)) return;
+  LogLine(L"the preparation worker could not be started");
+  ApplyPreparation(PrepareReport{});
+}
+
+void Installation::ApplyPreparation(const PrepareReport& report) {
+  if (m_bReported) return;  // the preparation reports once
+  m_bReported = true;
+  m_prepared = report.outcome;
+  m_bExistingInstall = report.outcome == PrepareOutcome::kExisting;
+  // The installation found is of the edition it installs, as long as none is remembered.
+  if (m_bExistingInstall && m_installMode == Unset) m_installMode = report.edition;
+  // Only what the preparation made (or found installed) is the prepared folder.
+  const bool prepared = report.outcome == PrepareOutcome::kExisting ||
+                        report.outcome == PrepareOutcome::kExtracted ||
+                        report.outcome == PrepareOutcome::kIncomplete;
+  m_sPreparedDir = prepared ? report.folder : std::wstring();
+  // A folder the user typed or browsed meanwhile stays.
+  if (!m_bFolderChosen && !report.folder.empty()) m_sInstallDir = report.folder;
+  LogLine(L"proposed folder: " + report.folder +
+          (m_bFolderChosen ? L" (the user's own " + m_sInstallDir + L" kept)" : L""));
+
+  // An installation that started before this report keeps its installing page.
+  if (!m_bStarted)
+    m_pObserver->OnPage(m_bExistingInstall ? InstallPage::kExisting : InstallPage::kStart, m_sInstallDir);
+
+  if (IsSilent()) {
+    // Silent mode goes on to install, and remembers the edition as the wizard's buttons do.
+    if (m_installMode == Unset) m_installMode = Server;
+    WriteSetting(L"QUOR-RDS", SettingName(m_installMode));
+    StartInstallation();
+  } else if (m_bStarted) {
+    LaunchInstallWorker();  // it was asked for before the folders were known
+  }
+}
+
+void Installation::ChooseEdition(InstallMode mode) {
+  m_installMode = mode;
+  WriteSetting(L"QUOR-RDS", SettingName(mode));
+}
+
+void Installation::ChooseFolder(const std::wstring& folder) {
+  m_sInstallDir = folder;
+  m_bFolderChosen = true;
+}
+
+void Installation::StartInstallation() {
+  if (m_bStarted) return;  // a second click must not start a second installation
+  m_bStarted = true;
+  m_pObserver->OnPage(InstallPage::kInstalling, m_sInstallDir);
+  m_pObserver->OnProgress(10);
+  if (m_bReported) LaunchInstallWorker();
+}
+
+void Installation::LaunchInstallWorker() {
+  InstallJob job;
+  job.mode = m_installMode;
+  job.folder = m_sInstallDir;
+  job.existing = m_bExistingInstall;
+  job.prepared = m_prepared;
+  job.preparedDir = m_sPreparedDir;
+  job.payloadModule = m_hPayloadModule;
+  job.observer = m_pObserver;
+  job.exitCode = &m_nExitCode;
+  if (StartInstallWorker(job)) return;
+  // No worker, no installation: a failure like any other, told here.
+  LogLine(L"the installation worker could not be started");
+  FailInstallation(job, {});
+}
+
+void Installation::Abandon() {
+  // Only a folder the preparation made goes; an existing installation or a folder that was
+  // already there stays.
+  if (!m_bExistingInstall && !m_sPreparedDir.empty()) {
+    LogLine(L"quit: removing the prepared folder " + m_sPreparedDir);
+    DeleteDirectoryTree(m_sPreparedDir);
+  } else {
+    LogLine(L"quit");
+  }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// One run of the installer: the mode, the folders, the installation found, the preparation's
+// outcome and the result. It runs the preparation and the installation procedure on worker
+// threads and tells its observer what happens.
+//
+// Every member function is called on the installation's own thread (the window's, or the main
+// thread in silent mode); the workers get what they need by value, so nothing here is shared
+// with them but the result.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "app/install_observer.h"
+#include "app/run_values.h"
+
+class Installation {
+ public:
+  // `payloadModule` holds the payload archive.
+  Installation(const RunValues& values, HMODULE payloadModule);
+  Installation(const Installation&) = delete;
+  Installation& operator=(const Installation&) = delete;
+
+  void SetObserver(InstallObserver* observer) { m_pObserver = observer; }
+
+  // Starts the preparation worker; one that cannot start reports a failed preparation.
+  void StartPreparation();
+  // The preparation's report: fills the folders and shows the page; a silent run goes on to
+  // install, and an installation asked for earlier starts now.
+  void ApplyPreparation(const PrepareReport& report);
+
+  // The wizard's choices.
+  void ChooseEdition(InstallMode mode);
+  void ChooseFolder(const std::wstring& folder);
+  // At most one installation ever runs; one asked for before the report starts after it.
+  void StartInstallation();
+  // The user quits: a folder the preparation made goes, nothing else.
+  void Abandon();
+
+  bool IsSilent() const { return m_values.options.silent; }
+  bool IsStarted() const { return m_bStarted; }
+  // The edition an installation started now would install.
+  InstallMode Edition() const { return m_installMode; }
+  const std::wstring& Folder() const { return m_sInstallDir; }
+  const std::wstring& PreparedFolder() const { return m_sPreparedDir; }
+  // 1 once an installation failed, else 0; any thread may read it.
+  int ExitCode() const { return m_nExitCode.load(); }
+
+ private:
+  void LaunchInstallWorker();
+
+  const RunValues m_values;
+  const HMODULE m_hPayloadModule;
+  InstallObserver* m_pObserver = nullptr;
+  InstallMode m_installMode;
+  std::wstring m_sInstallDir;
+  std::wstring m_sPreparedDir;  // only a folder the preparation made or found installed
+  PrepareOutcome m_prepared = PrepareOutcome::kFailed;
+  bool m_bReported = false;       // the preparation has reported
+  bool m_bExistingInstall = false;
+  bool m_bFolderChosen = false;   // the user typed or browsed a folder; the report keeps it
+  bool m_bStarted = false;
+  std::atomic<int> m_nExitCode{0};
+};

@@ -1,0 +1,9 @@
+#pragma once
+// What the process was started with, read once at start and handed on by value.
+#include "app/command_line.h"
+#include "sysops/install_mode.h"
+
+struct RunValues {
+  CommandLineOptions options;
+  InstallMode rememberedEdition = Unset;  // from the settings file
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The two workers. Each gets a copy of what it needs and reports through the observer only.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "app/install_observer.h"
+
+struct PrepareJob {
+  InstallMode rememberedEdition = Unset;
+  bool silent = false;
+  std::wstring silentDir;  // the "/D=" folder
+  HMODULE payloadModule = nullptr;
+  InstallObserver* observer = nullptr;
+};
+
+struct InstallJob {
+  InstallMode mode = Unset;
+  std::wstring folder;
+  bool existing = false;  // an update in place: nothing in the folder is ours
+  PrepareOutcome prepared = PrepareOutcome::kFailed;
+  std::wstring preparedDir;
+  HMODULE payloadModule = nullptr;
+  InstallObserver* observer = nullptr;
+  std::atomic<int>* exitCode = nullptr;  // set to 1 when the installation fails
+};
+
+// False when no thread could be started; nothing has been reported then.
+bool StartPrepareWorker(const PrepareJob& job);
+bool StartInstallWorker(const InstallJob& job);
+
+// The end of a failed installation, on the calling thread: a fresh installation takes away the
+// folders it made (`created`, and the prepared one), then the failure is told and the run is over.
+void FailInstallation(const InstallJob& job, const std::wstring& created);

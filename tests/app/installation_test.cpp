@@ -1,0 +1,170 @@
+// The installation's course against an observer that records what it is told: the order of the
+// pages, a start asked for before the report, the folders the report leaves, silent mode's own
+// start, and what quitting removes. The installations here are refused at their folder check, so
+// nothing is written but the settings file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/installation.h"
+
+namespace {
+
+class RecordingObserver : public InstallObserver {
+ public:
+  void OnPrepared(const PrepareReport&) override { Record(L"prepared"); }
+  void OnExtracting(bool extracting) override { Record(extracting ? L"extracting" : L"extracted"); }
+  void OnPage(InstallPage page, const std::wstring& folder) override {
+    const wchar_t* names[] = {L"start", L"existing", L"installing"};
+    Record(std::wstring(L"page ") + names[static_cast<int>(page)] + (folder.empty() ? L"" : L" " + folder));
+  }
+  void OnProgress(int percent) override { Record(L"progress " + std::to_wstring(percent)); }
+  void OnFailed() override { Record(L"failed"); }
+  void OnDone() override { Record(L"done"); }
+
+  // What was told so far, once "done" came (or after a bounded wait).
+  std::vector<std::wstring> UntilDone() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_told.wait_for(lock, std::chrono::seconds(30), [this] { return !m_events.empty() && m_events.back() == L"done"; });
+    return m_events;
+  }
+  std::vector<std::wstring> Events() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_events;
+  }
+
+ private:
+  void Record(const std::wstring& event) {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_events.push_back(event);
+    }
+    m_told.notify_all();
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_told;
+  std::vector<std::wstring> m_events;
+};
+
+PrepareReport Report(PrepareOutcome outcome, const std::wstring& folder, InstallMode edition = Unset) {
+  PrepareReport report;
+  report.outcome = outcome;
+  report.folder = folder;
+  report.edition = edition;
+  return report;
+}
+
+class InstallationCourse : public ::testing::Test {
+ protected:
+  void Make(bool silent = false, InstallMode remembered = Unset) {
+    RunValues values;
+    values.options.silent = silent;
+    values.rememberedEdition = remembered;
+    installation_.reset(new Installation(values, GetModuleHandleW(nullptr)));
+    installation_->SetObserver(&observer_);
+  }
+
+  RecordingObserver observer_;
+  std::unique_ptr<Installation> installation_;
+};
+
+using Events = std::vector<std::wstring>;
+
+TEST_F(InstallationCourse, AStartBeforeTheReportRunsOnceAfterIt) {
+  Make();
+  installation_->StartInstallation();
+  installation_->StartInstallation();  // a second click
+  EXPECT_EQ(observer_.Events(), (Events{L"page installing", L"progress 10"})) << "nothing runs before the report";
+  // An empty folder is refused before anything is written.
+  installation_->ApplyPreparation(Report(PrepareOutcome::kNothing, L""));
+  EXPECT_EQ(observer_.UntilDone(), (Events{L"page installing", L"progress 10", L"failed", L"done"}))
+      << "the report keeps the installing page";
+  EXPECT_EQ(installation_->ExitCode(), 1);
+}
+
+TEST_F(InstallationCourse, TheReportIsAppliedOnce) {
+  Make();
+  installation_->ApplyPreparation(Report(PrepareOutcome::kExtracted, L"C:\\first"));
+  installation_->ApplyPreparation(Report(PrepareOutcome::kExisting, L"C:\\second", Client));
+  EXPECT_EQ(observer_.Events(), (Events{L"page start C:\\first"}));
+  EXPECT_EQ(installation_->PreparedFolder(), L"C:\\first");
+  EXPECT_EQ(installation_->ExitCode(), 0);
+}
+
+TEST_F(InstallationCourse, WhatEachOutcomeLeaves) {
+  struct Case {
+    PrepareOutcome outcome;
+    InstallMode remembered;
+    const wchar_t* page;
+    bool preparedFolder;  // the report's folder is the prepared one (quitting may remove it)
+    InstallMode edition;
+  };
+  const Case cases[] = {
+      {PrepareOutcome::kExisting, Unset, L"page existing C:\\Q", true, Client},  // the one found
+      {PrepareOutcome::kExisting, Server, L"page existing C:\\Q", true, Server},  // the remembered one
+      {PrepareOutcome::kExtracted, Unset, L"page start C:\\Q", true, Unset},
+      {PrepareOutcome::kIncomplete, Unset, L"page start C:\\Q", true, Unset},
+      {PrepareOutcome::kNothing, Unset, L"page start C:\\Q", false, Unset},
+      {PrepareOutcome::kFailed, Unset, L"page start C:\\Q", false, Unset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.outcome));
+    RecordingObserver observer;
+    RunValues values;
+    values.rememberedEdition = c.remembered;
+    Installation installation(values, GetModuleHandleW(nullptr));
+    installation.SetObserver(&observer);
+    installation.ApplyPreparation(Report(c.outcome, L"C:\\Q", Client));
+    EXPECT_EQ(observer.Events(), Events{c.page});
+    EXPECT_EQ(installation.Folder(), L"C:\\Q");
+    EXPECT_EQ(installation.PreparedFolder(), c.preparedFolder ? L"C:\\Q" : L"");
+    EXPECT_EQ(installation.Edition(), c.edition);
+  }
+}
+
+TEST_F(InstallationCourse, AFolderChosenBeforeTheReportStays) {
+  Make();
+  installation_->ChooseFolder(L"D:\\Typed\\QUOR-RDS");
+  installation_->ApplyPreparation(Report(PrepareOutcome::kExtracted, L"C:\\Prepared"));
+  EXPECT_EQ(observer_.Events(), (Events{L"page start D:\\Typed\\QUOR-RDS"}));
+  EXPECT_EQ(installation_->Folder(), L"D:\\Typed\\QUOR-RDS");
+  EXPECT_EQ(installation_->PreparedFolder(), L"C:\\Prepared");
+}
+
+TEST_F(InstallationCourse, SilentModeInstallsTheServerAfterTheReport) {
+  Make(/*silent=*/true);
+  EXPECT_FALSE(installation_->IsStarted());
+  installation_->ApplyPreparation(Report(PrepareOutcome::kNothing, L""));
+  EXPECT_TRUE(installation_->IsStarted());
+  EXPECT_EQ(installation_->Edition(), Server);
+  EXPECT_EQ(observer_.UntilDone(), (Events{L"page start", L"page installing", L"progress 10", L"failed", L"done"}));
+  EXPECT_EQ(installation_->ExitCode(), 1);
+}
+
+TEST_F(InstallationCourse, QuittingRemovesOnlyAFolderThePreparationMade) {
+  const std::wstring root = L"C:\\installation-course";
+  CreateDirectoryW(root.c_str(), nullptr);
+  struct Case {
+    PrepareOutcome outcome;
+    bool removed;
+  };
+  for (const Case& c : {Case{PrepareOutcome::kExtracted, true}, Case{PrepareOutcome::kIncomplete, true},
+                        Case{PrepareOutcome::kExisting, false}, Case{PrepareOutcome::kNothing, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.outcome));
+    const std::wstring folder = root + L"\\prepared";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    Make();
+    installation_->ApplyPreparation(Report(c.outcome, folder, Server));
+    installation_->Abandon();
+    EXPECT_EQ(GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES, c.removed);
+  }
+}
+
+}  // namespace

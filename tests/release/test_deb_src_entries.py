@@ -36,26 +36,26 @@ class DebSrcEntries(unittest.TestCase):
         self.write("sources.list.d/debian.sources", """
             Types: deb
             # a snapshot comment
-            URIs: http://mirror.example/debian
+            URIs: file:/srv/mirror/debian
             Suites: bookworm bookworm-updates
             Components: main contrib
             Signed-By: %s
 
             Types: deb
-            URIs: http://mirror.example/debian-security
+            URIs: file:/srv/mirror/debian-security
             Suites: bookworm-security
             Components: main
             Signed-By: %s
             """ % (KEYRING, KEYRING))
         self.assertEqual(self.derive(), textwrap.dedent("""\
             Types: deb-src
-            URIs: http://mirror.example/debian
+            URIs: file:/srv/mirror/debian
             Suites: bookworm bookworm-updates
             Components: main contrib
             Signed-By: %s
 
             Types: deb-src
-            URIs: http://mirror.example/debian-security
+            URIs: file:/srv/mirror/debian-security
             Suites: bookworm-security
             Components: main
             Signed-By: %s
@@ -63,22 +63,22 @@ class DebSrcEntries(unittest.TestCase):
 
     def test_one_line_sources_with_options_and_comments(self):
         self.write("sources.list", """
-            # deb http://commented.example/debian bookworm main
-            deb [arch=amd64 signed-by=%s] http://proxy.example:3142/debian bookworm main non-free-firmware
-            deb http://proxy.example:3142/debian bookworm-updates main  # trailing remark
-            deb-src http://proxy.example:3142/debian bookworm-updates main
+            # deb file:/srv/commented/debian bookworm main
+            deb [arch=amd64 signed-by=%s] file:/srv/proxy/debian bookworm main non-free-firmware
+            deb file:/srv/proxy/debian bookworm-updates main  # trailing remark
+            deb-src file:/srv/proxy/debian bookworm-updates main
             deb cdrom:[Debian GNU/Linux 12]/ bookworm main
             """ % KEYRING)
-        self.write("sources.list.d/backports.list", "deb http://proxy.example:3142/debian bookworm-backports main\n")
+        self.write("sources.list.d/backports.list", "deb file:/srv/proxy/debian bookworm-backports main\n")
         self.assertEqual(self.derive(), textwrap.dedent("""\
             Types: deb-src
-            URIs: http://proxy.example:3142/debian
+            URIs: file:/srv/proxy/debian
             Suites: bookworm
             Components: main non-free-firmware
             Signed-By: %s
 
             Types: deb-src
-            URIs: http://proxy.example:3142/debian
+            URIs: file:/srv/proxy/debian
             Suites: bookworm-backports
             Components: main
             """ % KEYRING))
@@ -86,28 +86,28 @@ class DebSrcEntries(unittest.TestCase):
     def test_what_is_left_out(self):
         self.write("sources.list.d/has-sources.sources", """
             Types: deb deb-src
-            URIs: http://mirror.example/debian
+            URIs: file:/srv/mirror/debian
             Suites: bookworm
             Components: main
             """)
         self.write("sources.list.d/off.sources", """
             Types: deb
-            URIs: http://off.example/debian
+            URIs: file:/srv/off/debian
             Suites: bookworm
             Components: main
             Enabled: no
             """)
         self.write("sources.list.d/vendor.sources", """
             Types: deb
-            URIs: https://vendor.example/node_20.x
+            URIs: file:/srv/vendor/node_20.x
             Suites: nodistro
             Components: main
             """)
-        self.write("sources.list.d/old.list.disabled", "deb http://disabled.example/debian bookworm main\n")
+        self.write("sources.list.d/old.list.disabled", "deb file:/srv/disabled/debian bookworm main\n")
         # What set-up wrote before is read as nothing: it is the file being made.
         self.write("sources.list.d/quor-rds-deb-src.sources", """
             Types: deb
-            URIs: http://stale.example/debian
+            URIs: file:/srv/stale/debian
             Suites: bookworm
             Components: main
             """)
@@ -116,7 +116,7 @@ class DebSrcEntries(unittest.TestCase):
     def test_an_inline_key_is_carried_over_whole(self):
         self.write("sources.list.d/debian.sources", """
             Types: deb
-            URIs: http://mirror.example/debian
+            URIs: file:/srv/mirror/debian
             Suites: bookworm
             Components: main
             Signed-By:
@@ -130,9 +130,9 @@ class DebSrcEntries(unittest.TestCase):
 
     def test_without_a_release_codename_only_debian_s_suite_names_count(self):
         self.write("sources.list", """
-            deb http://mirror.example/debian stable main
-            deb http://mirror.example/debian stable-updates main
-            deb http://mirror.example/debian bookworm main
+            deb file:/srv/mirror/debian stable main
+            deb file:/srv/mirror/debian stable-updates main
+            deb file:/srv/mirror/debian bookworm main
             """)
         derived = self.derive(os_release=os.path.join(self.etc, "missing"))
         self.assertEqual(re.findall(r"^Suites: (.*)$", derived, re.M), ["stable", "stable-updates"])

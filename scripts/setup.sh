@@ -14,7 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei
   zip p7zip-full libarchive-tools
-  osslsigncode
+  osslsigncode openssl
 )
 # `setup.sh bench`: also what the benchmarks compare against (an NSIS installer of the payload).
 if [ "${1:-}" = bench ]; then PACKAGES+=(nsis); fi

@@ -68,15 +68,28 @@ for loc in zh_CN en_US; do
   fi
 done
 
+# Unpacks source package $1 into the current folder: the newest version first, then each older
+# one the lists know, since a suite's index may name files its pool no longer serves (seen with
+# the security suite).
+apt_source() {
+  apt-get source -qq "$1" >/dev/null 2>&1 && return 0
+  local version
+  for version in $(apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -ruV); do
+    rm -rf ./*
+    apt-get source -qq "$1=$version" >/dev/null 2>&1 && return 0
+  done
+  return 1
+}
+
 # Unpacks Debian's source package $1 (wanted for $2) into a new folder and prints the folder.
 fetch_source() {
   local work
   work=$(mktemp -d)
   $sources_changed && $SUDO apt-get update -qq
-  if ! (cd "$work" && apt-get source -qq "$1" >/dev/null 2>&1); then
+  if ! (cd "$work" && apt_source "$1"); then
     # The lists may predate the source entries: read them once more.
     $SUDO apt-get update -qq
-    if ! (cd "$work" && apt-get source -qq "$1" >/dev/null 2>&1); then
+    if ! (cd "$work" && apt_source "$1"); then
       rm -rf "$work"
       echo "setup: cannot fetch Debian's $1 source package (for $2): is a Debian package source configured?" >&2
       return 1

@@ -4,6 +4,7 @@
 // installation's workers tell it is moved to the window's thread.
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "app/install_observer.h"
@@ -74,7 +75,8 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
 
   Installation& m_installation;
   DuiLib::CPaintManagerUI m_pm;
-  PopUpMsgWnd* m_pPopup = nullptr;
+  // Set by the thread that shows the failure popup, read by others.
+  std::atomic<PopUpMsgWnd*> m_pPopup{nullptr};
 
   DuiLib::CControlUI* m_pCloseBtn = nullptr;
   DuiLib::CControlUI* m_pMaxBtn = nullptr;

@@ -15,13 +15,15 @@ Installation::Installation(const RunValues& values, HMODULE payloadModule)
     : m_values(values), m_hPayloadModule(payloadModule), m_installMode(values.rememberedEdition) {}
 
 void Installation::StartPreparation() {
+  if (m_bQuitting || m_bPreparing) return;
   PrepareJob job;
   job.rememberedEdition = m_values.rememberedEdition;
   job.silent = IsSilent();
   job.silentDir = m_values.options.silentDir;
   job.payloadModule = m_hPayloadModule;
   job.observer = m_pObserver;
-  if (StartPrepareWorker(job)) return;
+  m_bPreparing = StartPrepareWorker(job);
+  if (m_bPreparing) return;
   LogLine(L"the preparation worker could not be started");
   ApplyPreparation(PrepareReport{});
 }
@@ -42,6 +44,11 @@ void Installation::ApplyPreparation(const PrepareReport& report) {
   if (!m_bFolderChosen && !report.folder.empty()) m_sInstallDir = report.folder;
   LogLine(L"proposed folder: " + report.folder +
           (m_bFolderChosen ? L" (the user's own " + m_sInstallDir + L" kept)" : L""));
+  if (m_bQuitting) {
+    Abandon();
+    m_pObserver->OnDone();
+    return;
+  }
 
   // An installation that started before this report keeps its installing page.
   if (!m_bStarted)
@@ -68,7 +75,7 @@ void Installation::ChooseFolder(const std::wstring& folder) {
 }
 
 void Installation::StartInstallation() {
-  if (m_bStarted) return;  // a second click must not start a second installation
+  if (m_bStarted || m_bQuitting) return;  // a second click must not start a second installation
   m_bStarted = true;
   m_pObserver->OnPage(InstallPage::kInstalling, m_sInstallDir);
   m_pObserver->OnProgress(10);
@@ -89,6 +96,19 @@ void Installation::LaunchInstallWorker() {
   // No worker, no installation: a failure like any other, told here.
   LogLine(L"the installation worker could not be started");
   FailInstallation(job, {});
+}
+
+bool Installation::Quit() {
+  if (m_bStarted) return false;
+  if (m_bQuitting) return true;
+  m_bQuitting = true;
+  if (m_bPreparing && !m_bReported) {
+    LogLine(L"quit: waiting for the preparation to report");
+    return true;
+  }
+  Abandon();
+  m_pObserver->OnDone();
+  return true;
 }
 
 void Installation::Abandon() {

@@ -34,8 +34,10 @@ class Installation {
   void ChooseFolder(const std::wstring& folder);
   // At most one installation ever runs; one asked for before the report starts after it.
   void StartInstallation();
-  // The user quits: a folder the preparation made goes, nothing else.
-  void Abandon();
+  // The user quits: a folder the preparation made goes, nothing else, and then the observer is
+  // told the run is done. A preparation still running is waited for, so that the folder it fills
+  // goes whole and no worker outlives the run. Refused (false) once an installation started.
+  bool Quit();
 
   bool IsSilent() const { return m_values.options.silent; }
   bool IsStarted() const { return m_bStarted; }
@@ -48,6 +50,7 @@ class Installation {
 
  private:
   void LaunchInstallWorker();
+  void Abandon();
 
   const RunValues m_values;
   const HMODULE m_hPayloadModule;
@@ -56,7 +59,9 @@ class Installation {
   std::wstring m_sInstallDir;
   std::wstring m_sPreparedDir;  // only a folder the preparation made or found installed
   PrepareOutcome m_prepared = PrepareOutcome::kFailed;
+  bool m_bPreparing = false;      // a preparation worker was started
   bool m_bReported = false;       // the preparation has reported
+  bool m_bQuitting = false;       // the user quit; the run ends once nothing is being written
   bool m_bExistingInstall = false;
   bool m_bFolderChosen = false;   // the user typed or browsed a folder; the report keeps it
   bool m_bStarted = false;

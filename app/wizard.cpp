@@ -116,8 +116,8 @@ void CInstallFrameWnd::RequestClose() {
 }
 
 void CInstallFrameWnd::Quit() {
-  m_installation.Abandon();
-  PostQuitMessage(0);
+  // Gone for the user at once; the loop ends when the installation is done (OnDone).
+  if (m_installation.Quit()) ShowWindow(GetHWND(), SW_HIDE);
 }
 
 void CInstallFrameWnd::BrowseForInstallFolder() {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,7 +19,13 @@ namespace {
 
 class RecordingObserver : public InstallObserver {
  public:
-  void OnPrepared(const PrepareReport&) override { Record(L"prepared"); }
+  void OnPrepared(const PrepareReport& report) override {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_report = report;
+    }
+    Record(L"prepared");
+  }
   void OnExtracting(bool extracting) override { Record(extracting ? L"extracting" : L"extracted"); }
   void OnPage(InstallPage page, const std::wstring& folder) override {
     const wchar_t* names[] = {L"start", L"existing", L"installing"};
@@ -33,6 +40,14 @@ class RecordingObserver : public InstallObserver {
     std::unique_lock<std::mutex> lock(m_lock);
     m_told.wait_for(lock, std::chrono::seconds(30), [this] { return !m_events.empty() && m_events.back() == L"done"; });
     return m_events;
+  }
+  // The preparation's report, once a worker sent it (or after a bounded wait).
+  PrepareReport UntilPrepared() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_told.wait_for(lock, std::chrono::seconds(30), [this] {
+      return std::find(m_events.begin(), m_events.end(), L"prepared") != m_events.end();
+    });
+    return m_report;
   }
   std::vector<std::wstring> Events() {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -51,6 +66,7 @@ class RecordingObserver : public InstallObserver {
   std::mutex m_lock;
   std::condition_variable m_told;
   std::vector<std::wstring> m_events;
+  PrepareReport m_report;
 };
 
 PrepareReport Report(PrepareOutcome outcome, const std::wstring& folder, InstallMode edition = Unset) {
@@ -162,9 +178,45 @@ TEST_F(InstallationCourse, QuittingRemovesOnlyAFolderThePreparationMade) {
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     Make();
     installation_->ApplyPreparation(Report(c.outcome, folder, Server));
-    installation_->Abandon();
+    EXPECT_TRUE(installation_->Quit());
+    EXPECT_EQ(observer_.Events().back(), L"done");
     EXPECT_EQ(GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES, c.removed);
   }
+}
+
+TEST_F(InstallationCourse, AQuitWhileThePreparationRunsWaitsForItsReport) {
+  const std::wstring folder = L"C:\\Program Files\\QUOR-RDS";
+  if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "the default folder exists already, so the preparation would not fill it";
+  Make();
+  installation_->StartPreparation();  // a real worker: the small payload into the default folder
+  EXPECT_TRUE(installation_->Quit());
+  const Events beforeTheReport = observer_.Events();
+  EXPECT_EQ(std::count(beforeTheReport.begin(), beforeTheReport.end(), L"done"), 0)
+      << "the run is not over while the preparation may still write";
+  const PrepareReport report = observer_.UntilPrepared();
+  ASSERT_EQ(report.outcome, PrepareOutcome::kExtracted);
+  installation_->ApplyPreparation(report);
+  EXPECT_EQ(observer_.Events().back(), L"done");
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the folder it filled goes whole";
+  installation_->StartInstallation();
+  EXPECT_FALSE(installation_->IsStarted()) << "nothing starts after a quit";
+}
+
+TEST_F(InstallationCourse, AQuitBeforeAnyPreparationEndsAtOnceAndOneAfterTheStartIsRefused) {
+  Make();
+  EXPECT_TRUE(installation_->Quit());
+  EXPECT_EQ(observer_.Events(), (Events{L"done"}));
+  installation_->StartPreparation();
+  EXPECT_EQ(observer_.Events(), (Events{L"done"})) << "no preparation starts after a quit";
+
+  RecordingObserver observer;
+  Installation started(RunValues{}, GetModuleHandleW(nullptr));
+  started.SetObserver(&observer);
+  started.ApplyPreparation(Report(PrepareOutcome::kNothing, L""));
+  started.StartInstallation();
+  EXPECT_FALSE(started.Quit());
+  observer.UntilDone();  // the refused installation's worker ends before its observer goes
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ FontMetrics CStandInTextRenderer::GetMetrics(const FontSpec& font) {
 int CStandInTextRenderer::MeasureRun(const FontSpec& font, const wchar_t* text, size_t len) {
   int size = StandInSize(font), x = 0;
   for (size_t i = 0, units = 0; i < len; i += units)
-    x += StandInAdvance(CodePointAt(text, len, i, &units), size);
+    x = SatAdd(x, StandInAdvance(CodePointAt(text, len, i, &units), size));
   return x;
 }
 
@@ -195,10 +195,14 @@ void CStandInTextRenderer::DrawRun(CCanvas& canvas, const FontSpec& font, const 
   for (size_t i = 0, units = 0; i < len; i += units) {
     uint32_t cp = CodePointAt(text, len, i, &units);
     int advance = StandInAdvance(cp, size);
-    int w = advance - 2, h = height - 2;
-    if (HasInk(cp) && w > 0 && h > 0) {
-      box.assign(static_cast<size_t>(w) * h, 255);
-      canvas.BlendMask(box.data(), w, h, w, SatAdd(x, 1), SatAdd(top, 1), argb);
+    // Only the part of the glyph's box inside the clip is made: a huge font or a run far off
+    // the canvas costs nothing.
+    const UiRect glyph{SatAdd(x, 1), SatAdd(top, 1), SatAdd(x, advance - 1), SatAdd(top, height - 1)};
+    const UiRect visible = glyph.Intersect(canvas.ClipBox());
+    if (HasInk(cp) && !visible.IsEmpty()) {
+      box.assign(static_cast<size_t>(visible.Width()) * visible.Height(), 255);
+      canvas.BlendMask(box.data(), visible.Width(), visible.Height(), visible.Width(), visible.left, visible.top,
+                       argb);
     }
     x = SatAdd(x, advance);
   }

@@ -13,13 +13,6 @@ namespace DuiLib {
 
 namespace {
 
-UiRect Union(const UiRect& a, const UiRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 bool IsPage(const CControlUI* control) {
   return dynamic_cast<const CContainerUI*>(control) && dynamic_cast<const CTabLayoutUI*>(control->GetParent());
 }
@@ -256,7 +249,7 @@ UiRect AccRectOf(const CPaintManagerCore& pm, const AccItem& item) {
   if (item.link >= 0) {
     UiRect r;
     if (auto* text = dynamic_cast<const CTextUI*>(item.control)) {
-      for (const UiRect& part : text->GetLinkRects(item.link)) r = Union(r, part);
+      for (const UiRect& part : text->GetLinkRects(item.link)) r = r.Union(part);
     }
     return r;
   }

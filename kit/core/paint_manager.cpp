@@ -13,13 +13,6 @@ namespace DuiLib {
 
 namespace {
 
-UiRect Union(const UiRect& a, const UiRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 bool Covers(const UiRect& outer, const UiRect& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
@@ -288,7 +281,7 @@ void CPaintManagerCore::Paint(CCanvas& canvas, const UiRect& invalid) {
     if (!self || !root_) return;
     FocusFirstStop();
     if (!self || !root_) return;
-    moved = Union(moved, RunLayout());
+    moved = moved.Union(RunLayout());
   }
   const UiRect area = invalid.Intersect({0, 0, client_.cx, client_.cy});
   // Controls that moved outside the area being painted now are painted by a later repaint.
@@ -311,7 +304,7 @@ void CPaintManagerCore::RequestLayout(const UiRect& dirty) {
 void CPaintManagerCore::NoteMoved(const UiRect& fromLogical, const UiRect& toLogical) {
   const UiRect from = scale_.Rect(fromLogical), to = scale_.Rect(toLogical);
   if (inLayout_) {
-    layoutDirty_ = Union(layoutDirty_, Union(from, to));
+    layoutDirty_ = layoutDirty_.Union(from.Union(to));
     return;
   }
   if (!from.IsEmpty()) Invalidate(from);

@@ -47,6 +47,12 @@ struct UiRect {
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
   }
+  // The smallest rectangle holding both; an empty one adds nothing.
+  UiRect Union(const UiRect& o) const {
+    if (IsEmpty()) return o;
+    if (o.IsEmpty()) return *this;
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+  }
   UiRect Offset(int dx, int dy) const {
     return {SatAdd(left, dx), SatAdd(top, dy), SatAdd(right, dx), SatAdd(bottom, dy)};
   }

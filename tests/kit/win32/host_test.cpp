@@ -328,6 +328,11 @@ class UiWindowTest : public ::testing::Test {
     window = new TestWindow(&trace, layout);
     ASSERT_TRUE(window->Create(nullptr, L"ui", style, 0, 10, 10, 0, 0));
   }
+  // A left click at a client point, delivered at once.
+  void ClickAt(int x, int y) {
+    SendMessageW(window->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(window->GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
   Trace trace;
   TestWindow* window = nullptr;
 };
@@ -465,8 +470,7 @@ TEST_F(UiWindowTest, TheEditFieldFollowsTheFocusedEdit) {
   UpdateWindow(hwnd);
   auto* edit = static_cast<CEditUI*>(window->m_pm.FindControl(L"e"));
   ASSERT_NE(nullptr, edit);
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  ClickAt(20, 10);
   HWND field = FindWindowExW(hwnd, nullptr, L"EDIT", nullptr);
   ASSERT_NE(nullptr, field);
   EXPECT_TRUE(IsWindowVisible(field));
@@ -482,8 +486,7 @@ TEST_F(UiWindowTest, TheEditFieldFollowsTheFocusedEdit) {
   SendMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_TRUE(Noted(trace, L"return"));
 
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 45));  // the button takes the focus
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 45));
+  ClickAt(20, 45);  // the button takes the focus
   EXPECT_FALSE(IsWindowVisible(field));
 }
 
@@ -498,8 +501,7 @@ TEST_F(UiWindowTest, TheShownEditFieldFollowsTextLimitFontColourAndState) {
   auto* edit = static_cast<CEditUI*>(window->m_pm.FindControl(L"e"));
   ASSERT_NE(nullptr, edit);
   auto focusEdit = [&] {
-    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
-    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+    ClickAt(20, 10);
     return FindWindowExW(hwnd, nullptr, L"EDIT", nullptr);
   };
   HWND field = focusEdit();
@@ -546,8 +548,7 @@ TEST_F(UiWindowTest, ADpiChangeTakesTheSuggestedRectangleAndScalesTheEditField) 
   UpdateWindow(hwnd);
   auto* edit = static_cast<CEditUI*>(window->m_pm.FindControl(L"e"));
   ASSERT_NE(nullptr, edit);
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  ClickAt(20, 10);
   HWND field = FindWindowExW(hwnd, nullptr, L"EDIT", nullptr);
   ASSERT_NE(nullptr, field);
   auto fieldRect = [&] {
@@ -578,8 +579,7 @@ TEST_F(UiWindowTest, ADpiChangeTakesTheSuggestedRectangleAndScalesTheEditField) 
   EXPECT_EQ(2 * before.left, after.left);
   EXPECT_NEAR(2 * (before.bottom - before.top), after.bottom - after.top, 2);
   // Pointer input is in device pixels: the button now starts at y 60.
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 70));
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 70));
+  ClickAt(20, 70);
   EXPECT_EQ(window->m_pm.FindControl(L"b"), window->m_pm.GetFocus());
   EXPECT_FALSE(IsWindowVisible(field));
 
@@ -609,8 +609,7 @@ TEST_F(UiWindowTest, KeysForTheFocusedControlGoToTheCoreAndEditFieldKeysPassOn) 
        WS_POPUP | WS_VISIBLE);
   HWND hwnd = window->GetHWND();
   UpdateWindow(hwnd);
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 45));  // focus the edit: its field appears
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 45));
+  ClickAt(20, 45);  // focus the edit: its field appears
   HWND field = FindWindowExW(hwnd, nullptr, L"EDIT", nullptr);
   ASSERT_NE(nullptr, field);
   MSG forField = KeyDown(field, VK_SPACE);

@@ -17,6 +17,8 @@ namespace {
 
 using namespace DuiLib;
 using skin_test::BuildWindow;
+using skin_test::Near;
+using skin_test::Over;
 using shipped_layouts::Placement;
 using skin_test::TestWindow;
 
@@ -71,24 +73,6 @@ TEST_F(Geometry, ShownYesNoRowSharesTheSpaceBelowTheGapWithTheOkRow) {
   EXPECT_EQ(yes.Width(), 70);
   EXPECT_EQ(no.left - yes.right, 50);
   EXPECT_EQ(yes.left, 330 - no.right);
-}
-
-// Premultiplied source over premultiplied destination.
-uint32_t Over(uint32_t src, uint32_t dst) {
-  const uint32_t inverse = 255 - (src >> 24);
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-    out |= std::min<uint32_t>(255, s + (d * inverse + 127) / 255) << shift;
-  }
-  return out;
-}
-
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
-  }
-  return true;
 }
 
 TEST_F(Geometry, AcceptCheckboxImageIsDrawnThreePixelsBelowTheControlTop) {

@@ -1,5 +1,7 @@
 #include "tests/skin/skin_test_support.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -60,6 +62,24 @@ std::unique_ptr<TestWindow> BuildWindow(const std::wstring& layout, bool withFac
   window->pm.SetClientSize(window->pm.GetDpiScale().Size(window->pm.GetInitSize()));
   window->Layout();
   return window;
+}
+
+// Premultiplied source over premultiplied destination.
+uint32_t Over(uint32_t src, uint32_t dst) {
+  const uint32_t inverse = 255 - (src >> 24);
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+    out |= std::min<uint32_t>(255, s + (d * inverse + 127) / 255) << shift;
+  }
+  return out;
+}
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
+  }
+  return true;
 }
 
 }  // namespace skin_test

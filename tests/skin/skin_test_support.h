@@ -56,4 +56,9 @@ struct TestWindow {
 std::unique_ptr<TestWindow> BuildWindow(const std::wstring& layout, bool withFactory,
                                         int dpi = DuiLib::DpiScale::kBaseDpi);
 
+// Premultiplied source over premultiplied destination, rounded as the canvas blends.
+uint32_t Over(uint32_t src, uint32_t dst);
+// Every channel within 2 of the other's.
+bool Near(uint32_t a, uint32_t b);
+
 }  // namespace skin_test

@@ -4,11 +4,13 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "base/path.h"
+
 namespace {
 
 constexpr wchar_t kSection[] = L"Settings";
-constexpr wchar_t kProductFolder[] = L"\\QUOR-RDS";
-constexpr wchar_t kFileName[] = L"\\config.ini";
+constexpr wchar_t kProductFolder[] = L"QUOR-RDS";
+constexpr wchar_t kFileName[] = L"config.ini";
 constexpr size_t kPathUnits = MAX_PATH;   // terminator included
 constexpr DWORD kValueUnits = 260;        // so a value comes back cut to 259 units
 
@@ -30,7 +32,7 @@ bool PathExists(const std::wstring& path) { return PathFileExistsW(path.c_str())
 std::wstring ReadSetting(const std::wstring& key, const std::wstring& defaultValue) {
   std::wstring appData = AppDataFolder();
   if (appData.empty()) return defaultValue;
-  std::wstring file = appData + kProductFolder + kFileName;
+  std::wstring file = JoinPath(JoinPath(appData, kProductFolder), kFileName);
   if (!FitsPathBuffer(file) || !PathExists(file)) return defaultValue;
 
   wchar_t value[kValueUnits] = {};
@@ -42,8 +44,8 @@ std::wstring ReadSetting(const std::wstring& key, const std::wstring& defaultVal
 void WriteSetting(const std::wstring& key, const std::wstring& value) {
   std::wstring appData = AppDataFolder();
   if (appData.empty()) return;
-  std::wstring folder = appData + kProductFolder;
-  std::wstring file = folder + kFileName;
+  std::wstring folder = JoinPath(appData, kProductFolder);
+  std::wstring file = JoinPath(folder, kFileName);
   if (!FitsPathBuffer(file)) return;
   if (!PathExists(folder) && !CreateDirectoryW(folder.c_str(), nullptr)) return;
   WritePrivateProfileStringW(kSection, key.c_str(), value.c_str(), file.c_str());

@@ -37,7 +37,7 @@ size_t MatchEntity(const char* amp, const char* end, wchar_t& ch) {
 }
 
 // Appends an attribute value, its UTF-8 bytes [begin, end), with the entities decoded. '&' is
-// never part of a multi-byte sequence, so the runs between them decode on their own.
+// never inside a multi-byte sequence, so the runs between them decode on their own.
 void DecodeValue(const char* begin, const char* end, std::wstring& out) {
   for (const char* p = begin; p < end;) {
     const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));

@@ -106,20 +106,18 @@ std::wstring CommonProgramsFolder() {
   return path;
 }
 
-// Link paths live in 260-unit buffers; a longer one is skipped rather than cut.
-bool FitsPath(const std::wstring& path) { return path.size() < MAX_PATH; }
-
+// Link paths live in 260-unit buffers: one past the path limit is skipped rather than cut.
 void CreateStartMenuShortcuts(const std::wstring& folder, const std::wstring& program,
                               InstallMode mode) {
   std::wstring programs = CommonProgramsFolder();
   if (programs.empty()) return;
   std::wstring menuFolder = JoinPath(programs, kStartMenuFolder);
-  if (!FitsPath(menuFolder)) return;
+  if (!FitsPathLimit(menuFolder)) return;
   CreateDirectoryPath(menuFolder);
   std::wstring programLink = JoinPath(menuFolder, NamesFor(mode).programShortcut);
-  if (FitsPath(programLink)) CreateShortcut(program, programLink);
+  if (FitsPathLimit(programLink)) CreateShortcut(program, programLink);
   std::wstring uninstallLink = JoinPath(CommonProgramsFolder(), NamesFor(mode).uninstallShortcut);
-  if (FitsPath(uninstallLink)) CreateShortcut(JoinPath(folder, L"uninst.exe"), uninstallLink);
+  if (FitsPathLimit(uninstallLink)) CreateShortcut(JoinPath(folder, L"uninst.exe"), uninstallLink);
 }
 
 void WriteVersionMarker(const std::wstring& folder) {

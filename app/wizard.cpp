@@ -136,7 +136,7 @@ void CInstallFrameWnd::BrowseForInstallFolder() {
   std::wstring folder = JoinPath(path, L"QUOR-RDS");
   // The folder with the product's name below it must fit the 260-unit path buffer; a longer pick
   // is refused and the edit keeps its text.
-  if (folder.size() >= MAX_PATH) return;
+  if (!FitsPathLimit(folder)) return;
   if (!m_pFolderEdit) return;
   CollapseDoubledBackslashes(folder);
   m_pFolderEdit->SetText(folder);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "sysops/path_limit.h"
+#include "base/path.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ enum class FolderProblem {
   kEmpty,
   kRelative,   // not a full path: "QUOR", "..\x", "\x", "C:x", or a "." or ".." part
   kDriveRoot,  // "C:\" or a share's root: the product gets a folder of its own
-  kTooLong,    // a file path built below it would pass the system's limit (path_limit.h)
+  kTooLong,    // a file path built below it would pass the system's limit (base/path.h)
   kNoDrive,    // its drive does not exist (found by folder_check)
 };
 

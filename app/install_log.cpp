@@ -5,26 +5,18 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/utf8.h"
+#include "base/win32/unique_handle.h"
+
 namespace {
 
 std::mutex g_logLock;
-HANDLE g_logFile = INVALID_HANDLE_VALUE;
+UniqueHandle g_logFile;
 std::wstring g_logPath;
 
 // Once per run: after it the log stays closed.
 void ReportUnwritable() {
   OutputDebugStringW((L"QUOR-RDS setup: the log \"" + g_logPath + L"\" cannot be written; going on without it\n").c_str());
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  if (size > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-  return bytes;
 }
 
 std::wstring ProgramBaseName() {
@@ -59,29 +51,28 @@ std::wstring DefaultLogFile() {
 
 void OpenInstallLog(const std::wstring& file) {
   std::lock_guard<std::mutex> lock(g_logLock);
-  if (g_logFile != INVALID_HANDLE_VALUE) return;
+  if (g_logFile) return;
   g_logPath = file.empty() ? DefaultLogFile() : file;
   if (!g_logPath.empty())
-    g_logFile = CreateFileW(g_logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (g_logFile == INVALID_HANDLE_VALUE) ReportUnwritable();
+    g_logFile.reset(CreateFileW(g_logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!g_logFile) ReportUnwritable();
 }
 
 void LogLine(const std::wstring& text) {
   std::lock_guard<std::mutex> lock(g_logLock);
-  if (g_logFile == INVALID_HANDLE_VALUE) return;
+  if (!g_logFile) return;
   SYSTEMTIME now;
   GetLocalTime(&now);
   char stamp[32] = {};
   std::snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d %02d:%02d:%02d.%03d ", now.wYear, now.wMonth,
                 now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-  const std::string line = stamp + Utf8(text) + "\r\n";
+  const std::string line = stamp + WideToUtf8(text) + "\r\n";
   DWORD written = 0;
   // Unbuffered: every line is on disk even if the process is ended from outside.
-  if (!WriteFile(g_logFile, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
+  if (!WriteFile(g_logFile.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
       written != line.size()) {
-    CloseHandle(g_logFile);
-    g_logFile = INVALID_HANDLE_VALUE;
+    g_logFile.reset();
     ReportUnwritable();
   }
 }

@@ -16,9 +16,10 @@
 #include "app/product_files.h"
 #include "app/uninstall_details.h"
 #include "app/workers.h"
+#include "base/path.h"
+#include "base/win32/unique_handle.h"
 #include "quor_version.h"
 #include "sysops/dir_tree.h"
-#include "sysops/path_limit.h"
 #include "sysops/process.h"
 #include "sysops/registration.h"
 
@@ -30,24 +31,24 @@ namespace {
 
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\澜岫穿透";
 constexpr wchar_t kVersion[] = QUOR_VERSION_TEXT;
-constexpr wchar_t kStartMenuFolder[] = L"\\澜岫穿透";
+constexpr wchar_t kStartMenuFolder[] = L"澜岫穿透";
 
 // Every name that depends on the edition being installed.
 struct EditionNames {
-  const wchar_t* program;          // appended to the installation folder
-  const wchar_t* programShortcut;  // appended to the Start-menu folder
-  const wchar_t* uninstallShortcut;  // appended to the common Programs folder
+  const wchar_t* program;            // in the installation folder
+  const wchar_t* programShortcut;    // in the Start-menu folder
+  const wchar_t* uninstallShortcut;  // below the common Programs folder
   const wchar_t* otherEditionFiles[5];
 };
 
 const EditionNames kClientNames = {
-    L"\\quor_client.exe", L"\\澜岫穿透客户端.lnk", L"\\澜岫穿透\\卸载澜岫穿透客户端.lnk",
-    {L"\\quor_server.exe", L"\\quor_server_lib.dll", L"\\quor_server_VokraGUI.dll",
-     L"\\quor_server_resources.dll", L"\\quorServerTunnel.cfg"}};
+    L"quor_client.exe", L"澜岫穿透客户端.lnk", L"澜岫穿透\\卸载澜岫穿透客户端.lnk",
+    {L"quor_server.exe", L"quor_server_lib.dll", L"quor_server_VokraGUI.dll",
+     L"quor_server_resources.dll", L"quorServerTunnel.cfg"}};
 const EditionNames kServerNames = {
-    L"\\quor_server.exe", L"\\澜岫穿透服务端.lnk", L"\\澜岫穿透\\卸载澜岫穿透服务端.lnk",
-    {L"\\quor_client.exe", L"\\quor_client_lib.dll", L"\\quor_client_VokraGUI.dll",
-     L"\\quor_client_resources.dll", L"\\quorClientTunnel.cfg"}};
+    L"quor_server.exe", L"澜岫穿透服务端.lnk", L"澜岫穿透\\卸载澜岫穿透服务端.lnk",
+    {L"quor_client.exe", L"quor_client_lib.dll", L"quor_client_VokraGUI.dll",
+     L"quor_client_resources.dll", L"quorClientTunnel.cfg"}};
 
 const EditionNames& NamesFor(InstallMode mode) { return mode == Client ? kClientNames : kServerNames; }
 
@@ -91,7 +92,7 @@ void WriteRegistryValues(const std::wstring& folder, const std::wstring& program
   WriteHklmString(appPath, L"Path", folder);
   WriteHklmString(appPath, L"Version", kVersion);
   WriteHklmString(kUninstallKey, L"DisplayName", L"澜岫穿透");
-  WriteHklmString(kUninstallKey, L"UninstallString", QuoteIfBlank(folder + L"\\uninst.exe"));
+  WriteHklmString(kUninstallKey, L"UninstallString", QuoteIfBlank(JoinPath(folder, L"uninst.exe")));
   WriteHklmString(kUninstallKey, L"DisplayIcon", program);
   WriteHklmString(kUninstallKey, L"DisplayVersion", kVersion);
   WriteHklmString(kUninstallKey, L"URLInfoAbout", QUOR_URL_INFO_ABOUT);
@@ -105,31 +106,28 @@ std::wstring CommonProgramsFolder() {
   return path;
 }
 
-// Link paths live in 260-unit buffers; a longer one is skipped rather than cut.
-bool FitsPath(const std::wstring& path) { return path.size() < MAX_PATH; }
-
+// Link paths live in 260-unit buffers: one past the path limit is skipped rather than cut.
 void CreateStartMenuShortcuts(const std::wstring& folder, const std::wstring& program,
                               InstallMode mode) {
   std::wstring programs = CommonProgramsFolder();
   if (programs.empty()) return;
-  std::wstring menuFolder = programs + kStartMenuFolder;
-  if (!FitsPath(menuFolder)) return;
+  std::wstring menuFolder = JoinPath(programs, kStartMenuFolder);
+  if (!FitsPathLimit(menuFolder)) return;
   CreateDirectoryPath(menuFolder);
-  std::wstring programLink = menuFolder + NamesFor(mode).programShortcut;
-  if (FitsPath(programLink)) CreateShortcut(program, programLink);
-  std::wstring uninstallLink = CommonProgramsFolder() + NamesFor(mode).uninstallShortcut;
-  if (FitsPath(uninstallLink)) CreateShortcut(folder + L"\\uninst.exe", uninstallLink);
+  std::wstring programLink = JoinPath(menuFolder, NamesFor(mode).programShortcut);
+  if (FitsPathLimit(programLink)) CreateShortcut(program, programLink);
+  std::wstring uninstallLink = JoinPath(CommonProgramsFolder(), NamesFor(mode).uninstallShortcut);
+  if (FitsPathLimit(uninstallLink)) CreateShortcut(JoinPath(folder, L"uninst.exe"), uninstallLink);
 }
 
 void WriteVersionMarker(const std::wstring& folder) {
-  std::wstring marker = folder + L"\\version.txt";
+  std::wstring marker = JoinPath(folder, L"version.txt");
   if (_waccess(marker.c_str(), 0) == 0) DeleteFileW(marker.c_str());
-  HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  UniqueHandle file(CreateFileW(marker.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   DWORD written = 0;
-  WriteFile(file, QUOR_VERSION_MARKER, sizeof QUOR_VERSION_MARKER - 1, &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.get(), QUOR_VERSION_MARKER, sizeof QUOR_VERSION_MARKER - 1, &written, nullptr);
 }
 
 // The two runtime libraries go into the system folders of the system drive; existing ones stay.
@@ -139,13 +137,13 @@ void CopyRuntimeLibraries(const std::wstring& folder) {
   std::wstring systemPath = system;
   std::wstring drive = systemPath.substr(0, systemPath.find(L':'));
   const wchar_t* copies[][2] = {
-      {L"\\vcruntime140.dll", L":\\Windows\\System32\\vcruntime140.dll"},
-      {L"\\vcruntime140.dll", L":\\Windows\\SysWOW64\\vcruntime140.dll"},
-      {L"\\msvcp140.dll", L":\\Windows\\System32\\msvcp140.dll"},
-      {L"\\msvcp140.dll", L":\\Windows\\SysWOW64\\msvcp140.dll"},
+      {L"vcruntime140.dll", L":\\Windows\\System32\\vcruntime140.dll"},
+      {L"vcruntime140.dll", L":\\Windows\\SysWOW64\\vcruntime140.dll"},
+      {L"msvcp140.dll", L":\\Windows\\System32\\msvcp140.dll"},
+      {L"msvcp140.dll", L":\\Windows\\SysWOW64\\msvcp140.dll"},
   };
   for (const auto& copy : copies)
-    CopyFileW((folder + copy[0]).c_str(), (drive + copy[1]).c_str(), TRUE);
+    CopyFileW(JoinPath(folder, copy[0]).c_str(), (drive + copy[1]).c_str(), TRUE);
 }
 
 // Puts every payload file into the job's folder; `created` names the outermost folder this made,
@@ -183,7 +181,7 @@ bool RunInstall(const InstallJob& job) {
   const InstallMode mode = job.mode;
   const EditionNames& names = NamesFor(mode);
   const std::wstring& folder = job.folder;
-  const std::wstring program = folder + names.program;
+  const std::wstring program = JoinPath(folder, names.program);
   LogLine(L"installing the " + std::wstring(mode == Client ? L"Client" : L"Server") + L" edition into " +
           folder + (job.existing ? L" (an update in place)" : L""));
   // Every path below is built from the folder: one that is not a usable folder, or would make a
@@ -229,7 +227,7 @@ bool RunInstall(const InstallJob& job) {
   CopyRuntimeLibraries(folder);
   observer.OnProgress(100);
   LogLine(L"step: removing the other edition's files");
-  for (const wchar_t* file : names.otherEditionFiles) DeleteFileW((folder + file).c_str());
+  for (const wchar_t* file : names.otherEditionFiles) DeleteFileW(JoinPath(folder, file).c_str());
   LogLine(L"the installation completed");
   return true;
 }

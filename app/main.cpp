@@ -1,6 +1,5 @@
 // The installer's entry: start-up, the main loop, and the end of the run.
 #include <windows.h>
-#include <objbase.h>
 
 #include "app/command_line.h"
 #include "app/install_frame.h"
@@ -11,6 +10,7 @@
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/usage.h"
+#include "base/win32/com.h"
 
 using namespace DuiLib;
 
@@ -74,11 +74,9 @@ int Run(HINSTANCE instance, const char* ansiCommandLine) {
   CPaintManagerUI::SetInstance(instance);
   CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + L"setup\\inst");
 
-  if (FAILED(CoInitialize(nullptr))) return 0;
-  const int exitCode = options.silent ? RunSilently(values, CPaintManagerUI::GetResourceDll())
-                                      : RunWizard(values);
-  CoUninitialize();
-  return exitCode;
+  ComInit com;
+  if (!com.ok()) return 0;
+  return options.silent ? RunSilently(values, CPaintManagerUI::GetResourceDll()) : RunWizard(values);
 }
 
 }  // namespace

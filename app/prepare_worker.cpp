@@ -11,6 +11,7 @@
 #include "app/install_log.h"
 #include "app/product_files.h"
 #include "app/workers.h"
+#include "base/win32/unique_handle.h"
 
 namespace {
 
@@ -19,13 +20,12 @@ const wchar_t* EditionName(InstallMode mode) { return mode == Client ? L"Client"
 // The folder of the installed edition's program, from its App Paths default value.
 bool FindInstalledEdition(InstallMode mode, PrepareReport& report) {
   const std::wstring key = AppPathsKey(mode);
-  HKEY handle;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+  RegKey handle;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, handle.receive()) != ERROR_SUCCESS) return false;
   wchar_t value[257] = {};  // 512 bytes for the value, one more unit so the text always ends
   DWORD size = 512;
-  bool found = RegQueryValueExW(handle, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+  bool found = RegQueryValueExW(handle.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value),
                                 &size) == ERROR_SUCCESS;
-  RegCloseKey(handle);
   if (!found) return false;
   std::wstring text = value;
   size_t lastBackslash = text.rfind(L'\\');

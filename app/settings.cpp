@@ -4,12 +4,13 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "base/path.h"
+
 namespace {
 
 constexpr wchar_t kSection[] = L"Settings";
-constexpr wchar_t kProductFolder[] = L"\\QUOR-RDS";
-constexpr wchar_t kFileName[] = L"\\config.ini";
-constexpr size_t kPathUnits = MAX_PATH;   // terminator included
+constexpr wchar_t kProductFolder[] = L"QUOR-RDS";
+constexpr wchar_t kFileName[] = L"config.ini";
 constexpr DWORD kValueUnits = 260;        // so a value comes back cut to 259 units
 
 // The application-data folder, or empty when the shell cannot say.
@@ -19,10 +20,6 @@ std::wstring AppDataFolder() {
   return path;
 }
 
-// A settings path must fit the 260-unit buffer the product uses; longer ones are not supported,
-// so reads fall back to their default and writes are dropped.
-bool FitsPathBuffer(const std::wstring& path) { return path.size() < kPathUnits; }
-
 bool PathExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
 
 }  // namespace
@@ -30,8 +27,10 @@ bool PathExists(const std::wstring& path) { return PathFileExistsW(path.c_str())
 std::wstring ReadSetting(const std::wstring& key, const std::wstring& defaultValue) {
   std::wstring appData = AppDataFolder();
   if (appData.empty()) return defaultValue;
-  std::wstring file = appData + kProductFolder + kFileName;
-  if (!FitsPathBuffer(file) || !PathExists(file)) return defaultValue;
+  std::wstring file = JoinPath(JoinPath(appData, kProductFolder), kFileName);
+  // A settings path must fit the 260-unit buffer the product uses; with a longer one, reads fall
+  // back to their default and writes are dropped.
+  if (!FitsPathLimit(file) || !PathExists(file)) return defaultValue;
 
   wchar_t value[kValueUnits] = {};
   GetPrivateProfileStringW(kSection, key.c_str(), defaultValue.c_str(), value, kValueUnits,
@@ -42,9 +41,9 @@ std::wstring ReadSetting(const std::wstring& key, const std::wstring& defaultVal
 void WriteSetting(const std::wstring& key, const std::wstring& value) {
   std::wstring appData = AppDataFolder();
   if (appData.empty()) return;
-  std::wstring folder = appData + kProductFolder;
-  std::wstring file = folder + kFileName;
-  if (!FitsPathBuffer(file)) return;
+  std::wstring folder = JoinPath(appData, kProductFolder);
+  std::wstring file = JoinPath(folder, kFileName);
+  if (!FitsPathLimit(file)) return;
   if (!PathExists(folder) && !CreateDirectoryW(folder.c_str(), nullptr)) return;
   WritePrivateProfileStringW(kSection, key.c_str(), value.c_str(), file.c_str());
 }

@@ -2,7 +2,7 @@
 // One installer at a time on the machine: a named mutex in the Global\ namespace, held for the
 // whole run, so that neither a second copy in this session nor one of another logged-on user can
 // install beside the first.
-#include "sysops/raii.h"
+#include "base/win32/unique_handle.h"
 
 class SingleInstance {
  public:

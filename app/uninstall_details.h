@@ -5,7 +5,7 @@
 #include <vector>
 
 // The size of the files in `folder` in KB, rounded up, leaving out the files named in `leftOut`
-// (each appended to the folder). At most 0xFFFFFFFF, the most a DWORD value holds.
+// (each a name in the folder). At most 0xFFFFFFFF, the most a DWORD value holds.
 unsigned long InstalledSizeKb(const std::wstring& folder, const std::vector<std::wstring>& leftOut);
 
 // "InstallLocation" (the folder), "EstimatedSize" (InstalledSizeKb), and "NoModify" and

@@ -5,6 +5,7 @@
 #include "app/install_frame.h"
 #include "app/install_log.h"
 #include "app/path_rules.h"
+#include "base/path.h"
 
 using namespace DuiLib;
 
@@ -132,12 +133,10 @@ void CInstallFrameWnd::BrowseForInstallFolder() {
   CoTaskMemFree(chosen);
   if (!gotPath) return;
 
-  static constexpr wchar_t kProductFolder[] = L"\\QUOR-RDS";
-  std::wstring folder = path;
-  // The folder and the appended name must fit the 260-unit path buffer; a longer pick is
-  // refused and the edit keeps its text.
-  if (folder.size() + wcslen(kProductFolder) >= MAX_PATH) return;
-  folder += kProductFolder;
+  std::wstring folder = JoinPath(path, L"QUOR-RDS");
+  // The folder with the product's name below it must fit the 260-unit path buffer; a longer pick
+  // is refused and the edit keeps its text.
+  if (!FitsPathLimit(folder)) return;
   if (!m_pFolderEdit) return;
   CollapseDoubledBackslashes(folder);
   m_pFolderEdit->SetText(folder);

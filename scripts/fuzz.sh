@@ -14,12 +14,12 @@ SECONDS_EACH=${FUZZ_SECONDS:-20}
 CXXFLAGS=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
           -I"$ROOT")
 
-# Sources of each target besides its *_fuzz.cpp (xml.cpp also serves the UTF-8 input decoding).
+# Sources of each target besides its *_fuzz.cpp (base/utf8.cpp also serves the UTF-8 input decoding).
 declare -A SOURCES=(
-  [xml]="kit/core/xml.cpp"
-  [attribute_list]="kit/core/values.cpp kit/core/xml.cpp"
-  [image_desc]="kit/core/image_desc.cpp kit/core/values.cpp kit/core/xml.cpp"
-  [html_text]="kit/core/html_text.cpp kit/core/values.cpp kit/core/xml.cpp"
+  [xml]="kit/core/xml.cpp base/utf8.cpp"
+  [attribute_list]="kit/core/values.cpp kit/core/xml.cpp base/utf8.cpp"
+  [image_desc]="kit/core/image_desc.cpp kit/core/values.cpp kit/core/xml.cpp base/utf8.cpp"
+  [html_text]="kit/core/html_text.cpp kit/core/values.cpp kit/core/xml.cpp base/utf8.cpp"
   [layout]="kit/core/*.cpp base/*.cpp"
   [html_layout]="kit/core/*.cpp base/*.cpp"
 )

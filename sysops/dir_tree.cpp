@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "sysops/path_limit.h"
-#include "sysops/raii.h"
+#include "base/path.h"
+#include "base/win32/unique_handle.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ bool IsSameOrInside(const std::wstring& inner, const std::wstring& outer) {
 // The listing pattern of a folder; empty when it would pass the path limit, and then the folder
 // cannot be walked.
 std::wstring ListingPattern(const std::wstring& folder) {
-  std::wstring pattern = folder + L"\\*.*";
+  std::wstring pattern = JoinPath(folder, L"*.*");
   return FitsPathLimit(pattern) ? pattern : std::wstring();
 }
 
@@ -75,8 +75,8 @@ bool CopyTree(const std::wstring& source, const std::wstring& destination) {
   if (!listing.valid()) return true;  // a missing or unreadable source has nothing to copy
   do {
     if (IsSkippedName(entry.cFileName) || IsReparsePoint(entry.dwFileAttributes)) continue;
-    const std::wstring from = source + L"\\" + entry.cFileName;
-    const std::wstring to = destination + L"\\" + entry.cFileName;
+    const std::wstring from = JoinPath(source, entry.cFileName);
+    const std::wstring to = JoinPath(destination, entry.cFileName);
     if (!FitsPathLimit(from) || !FitsPathLimit(to)) return false;
     const bool copied = IsDirectory(entry.dwFileAttributes) ? CopyTree(from, to)
                                                            : CopyFileW(from.c_str(), to.c_str(), FALSE);
@@ -94,7 +94,7 @@ bool DeleteContent(const std::wstring& folder) {
   if (!listing.valid()) return true;
   do {
     if (IsSkippedName(entry.cFileName)) continue;
-    const std::wstring path = folder + L"\\" + entry.cFileName;
+    const std::wstring path = JoinPath(folder, entry.cFileName);
     if (!FitsPathLimit(path)) return false;
     if (IsDirectory(entry.dwFileAttributes)) {
       // A folder link is removed as itself; its target is never listed. A sub-folder that stays

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "sysops/raii.h"
+#include "base/path.h"
+#include "base/win32/unique_handle.h"
 
 namespace {
 
@@ -18,13 +19,13 @@ bool IsDotEntry(const wchar_t* name) {
 
 unsigned long long FolderFilesBytes(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
-  FindHandle listing(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+  FindHandle listing(FindFirstFileW(JoinPath(folder, L"*.*").c_str(), &entry));
   if (!listing.valid()) return 0;
   unsigned long long total = 0;
   do {
     if (IsDotEntry(entry.cFileName) || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      total += FolderFilesBytes(folder + L"\\" + entry.cFileName);
+      total += FolderFilesBytes(JoinPath(folder, entry.cFileName));
     } else {
       total += SizeOf(entry);
     }

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "sysops/raii.h"
+#include "base/path.h"
+#include "base/win32/unique_handle.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::wstring SystemTaskkillPath() {
   wchar_t folder[MAX_PATH];
   const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return {};
-  return std::wstring(folder, n) + L"\\taskkill.exe";
+  return JoinPath(std::wstring(folder, n), L"taskkill.exe");
 }
 
 // The processes with that image name, in snapshot order.

@@ -4,9 +4,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-
-#include "sysops/path_limit.h"
-#include "sysops/raii.h"
+#include "base/path.h"
+#include "base/win32/com.h"
+#include "base/win32/unique_handle.h"
 
 namespace {
 
@@ -93,10 +93,10 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath) {
 void CreateDesktopShortcut(const std::wstring& target, InstallMode mode) {
   const std::wstring desktop = DesktopFolder();
   if (desktop.empty()) return;
-  const std::wstring name = mode == Client ? L"\\澜岫穿透客户端" : L"\\澜岫穿透服务端";
+  const wchar_t* name = mode == Client ? L"澜岫穿透客户端.lnk" : L"澜岫穿透服务端.lnk";
   // UTF-16 all the way: a detour through the ANSI code page would lose the name wherever that
   // code page lacks the Chinese characters.
-  const std::wstring linkPath = desktop + name + L".lnk";
+  const std::wstring linkPath = JoinPath(desktop, name);
   if (!FitsPathLimit(target) || !FitsPathLimit(linkPath)) return;
 
   ComInit com;

@@ -4,6 +4,9 @@
 #include <minizip/unzip.h>
 #include <zlib.h>
 
+#include "base/path.h"
+#include "base/win32/ansi.h"
+#include "base/win32/unique_handle.h"
 #include "base/zip_memory.h"
 
 #include <algorithm>
@@ -14,7 +17,6 @@
 
 namespace {
 
-constexpr size_t kMaxPath = 259;
 // Entries up to this size are decompressed whole into one buffer and written with one call;
 // larger ones are streamed in blocks, so that no entry's size decides what is allocated.
 constexpr uLong kWholeEntryLimit = 8 * 1024 * 1024;
@@ -84,14 +86,6 @@ bool DropDotComponents(std::wstring& name) {
     }
   }
   return dropped;
-}
-
-std::wstring DecodeAnsi(const std::vector<char>& bytes) {
-  if (bytes.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring text(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
-  return text;
 }
 
 // The name with every separator as a backslash, appended to the base folder.
@@ -305,27 +299,24 @@ class OutputFile {
       : handle_(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr)) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() {
-    if (opened()) CloseHandle(handle_);
-  }
-  bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool opened() const { return handle_.valid(); }
   bool Write(const unsigned char* data, size_t size) {
     while (size > 0) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, kMaxWrite));
       DWORD written = 0;
-      if (!WriteFile(handle_, data, chunk, &written, nullptr) || written != chunk) return false;
+      if (!WriteFile(handle_.get(), data, chunk, &written, nullptr) || written != chunk) return false;
       data += chunk;
       size -= chunk;
     }
     return true;
   }
   void SetTimes(const FILETIME& creation, const FILETIME& access, const FILETIME& write) {
-    SetFileTime(handle_, &creation, &access, &write);
+    SetFileTime(handle_.get(), &creation, &access, &write);
   }
 
  private:
   static constexpr size_t kMaxWrite = 64 * 1024 * 1024;
-  HANDLE handle_;
+  UniqueHandle handle_;
 };
 
 // An entry's stored bytes: where they lie in memory, or the same bytes in the archive's data
@@ -600,7 +591,7 @@ ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size) {
 ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder) {
   if (!archive) return kZipBadArgument;
   std::wstring base = WithTrailingBackslash(folder);
-  if (base.size() > kMaxPath) return kZipPathTooLong;
+  if (!FitsPathLimit(base)) return kZipPathTooLong;
   archive->baseFolder = std::move(base);
   return kZipOk;
 }
@@ -624,8 +615,8 @@ ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entr
   }
   if (index < 0 || static_cast<size_t>(index) >= archive->entries.size()) return kZipBadArgument;
   const EntryData& data = archive->entries[static_cast<size_t>(index)];
-  std::wstring name = ApplyEntryNameRules(DecodeAnsi(data.nameBytes));
-  if (name.size() > kMaxPath) return kZipPathTooLong;
+  std::wstring name = ApplyEntryNameRules(AnsiToWide({data.nameBytes.data(), data.nameBytes.size()}));
+  if (!FitsPathLimit(name)) return kZipPathTooLong;
   if (!data.headerRead) return kZipBadArchive;
   FillRecord(data.info, data.localExtra, entry);
   entry->name = std::move(name);
@@ -644,7 +635,7 @@ ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wst
   }
   if (!IsSafeEntryName(name)) return kZipUnsafeName;
   const std::wstring target = TargetPath(archive->baseFolder, name);
-  if (target.size() > kMaxPath) return kZipPathTooLong;
+  if (!FitsPathLimit(target)) return kZipPathTooLong;
 
   std::wstring relative = name;
   std::replace(relative.begin(), relative.end(), L'/', L'\\');

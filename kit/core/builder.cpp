@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/utf8.h"
 #include "kit/core/controls.h"
 #include "kit/core/paint_manager.h"
 #include "kit/core/resources.h"

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "base/utf8.h"
 #include "kit/core/zip_archive.h"
 
 namespace DuiLib {
@@ -52,9 +54,10 @@ bool ReadFromArchive(const std::wstring& name, std::vector<uint8_t>& out, size_t
   for (wchar_t& c : entry) {
     if (c == L'\\') c = L'/';
   }
-  const std::string ansi = State().platform.toAnsi(entry);
+  const std::optional<std::string> ansi = State().platform.toAnsi(entry);
+  if (!ansi) return false;  // no entry's name: the archive stores names in the code page
   std::lock_guard<std::mutex> lock(State().zipLock);  // for the lookup and the copy out only
-  return State().zip.Extract(ansi, out, maxSize);
+  return State().zip.Extract(*ansi, out, maxSize);
 }
 
 bool ArchiveOpen() {
@@ -71,36 +74,6 @@ bool ReadResource(const std::wstring& name, std::vector<uint8_t>& out, size_t ma
 }
 
 }  // namespace
-
-std::string WideToUtf8(const std::wstring& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t cp = static_cast<uint32_t>(text[i]);
-    if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDFFF) {
-      const bool paired = cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                          text[i + 1] <= 0xDFFF;
-      cp = paired ? 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00) : 0xFFFD;
-    }
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
 
 void CResourceManager::SetPlatform(ResourcePlatform platform) {
   ResourcePlatform defaults = DefaultPlatform();

@@ -6,15 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace DuiLib {
 
 // Platform hooks, installed by the Win32 host, so the lookup rules stay portable and testable.
-// Defaults: UTF-8 for the ANSI conversion, and C stdio on the UTF-8 path for file reads.
+// Defaults: UTF-8 for the ANSI conversion, and C stdio on the UTF-8 path for file reads. toAnsi
+// gives none for a name with a character the code page lacks; such a name is found nowhere.
 struct ResourcePlatform {
-  std::function<std::string(const std::wstring&)> toAnsi;                   // CP_ACP on Windows
+  std::function<std::optional<std::string>(const std::wstring&)> toAnsi;  // CP_ACP on Windows
   std::function<bool(const std::wstring& path, std::vector<uint8_t>& out)> readFile;
 };
 
@@ -44,8 +46,5 @@ class CResourceManager {
   static bool LoadImageFile(const std::wstring& name, std::vector<uint8_t>& out);
   static void Reset();  // back to the initial state: no archive, default settings and hooks
 };
-
-// UTF-16 (or UTF-32, by wchar_t) to UTF-8; unpaired surrogates become U+FFFD.
-std::string WideToUtf8(const std::wstring& text);
 
 }  // namespace DuiLib

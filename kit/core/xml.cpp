@@ -1,7 +1,8 @@
 #include "kit/core/xml.h"
 
-#include <cstdint>
 #include <cstring>
+
+#include "base/utf8.h"
 
 namespace DuiLib {
 
@@ -13,41 +14,6 @@ const std::wstring* XmlElement::Attribute(const std::wstring& attrName) const {
 }
 
 namespace {
-
-wchar_t* PutCodePoint(uint32_t cp, wchar_t* w) {
-  if (sizeof(wchar_t) == 2 && cp >= 0x10000) {
-    cp -= 0x10000;
-    *w++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
-    *w++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-  } else {
-    *w++ = static_cast<wchar_t>(cp);
-  }
-  return w;
-}
-
-// Decodes one multi-byte sequence at s (lead byte >= 0x80); returns its length, or 0 when the
-// sequence is malformed (bad lead, missing or bad continuation, overlong, surrogate, too big).
-size_t DecodeSequence(const unsigned char* s, const unsigned char* e, uint32_t& cp) {
-  const unsigned lead = *s;
-  size_t extra;
-  uint32_t min;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, cp = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, cp = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (static_cast<size_t>(e - s) <= extra) return 0;
-  for (size_t i = 1; i <= extra; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return extra + 1;
-}
 
 // The five predefined entities; any other '&' (numeric references included) stays as written.
 // Returns the entity's length, or 0 when there is none at amp.
@@ -70,33 +36,19 @@ size_t MatchEntity(const char* amp, const char* end, wchar_t& ch) {
   return 0;
 }
 
-// Appends the UTF-8 bytes [begin, end) as wide characters, with entities decoded when asked.
-// No sequence yields more wide characters than it has bytes, so one resize covers them all.
-void Decode(const char* begin, const char* end, bool entities, std::wstring& out) {
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(end - begin));
-  wchar_t* w = &out[0] + start;
-  const char* p = begin;
-  while (p < end) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 0x80) {
-      uint32_t cp = 0;
-      const size_t length = DecodeSequence(reinterpret_cast<const unsigned char*>(p),
-                                           reinterpret_cast<const unsigned char*>(end), cp);
-      w = PutCodePoint(length ? cp : 0xFFFD, w);
-      p += length ? length : 1;
-      continue;
-    }
-    size_t length = 0;
-    if (c == '&' && entities && (length = MatchEntity(p, end, *w))) {
-      ++w;
-      p += length;
-      continue;
-    }
-    *w++ = static_cast<wchar_t>(c);
-    ++p;
+// Appends an attribute value, its UTF-8 bytes [begin, end), with the entities decoded. '&' is
+// never inside a multi-byte sequence, so the runs between them decode on their own.
+void DecodeValue(const char* begin, const char* end, std::wstring& out) {
+  for (const char* p = begin; p < end;) {
+    const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));
+    if (!amp) amp = end;
+    AppendUtf8(p, amp, out);
+    if (amp == end) return;
+    wchar_t ch = L'&';
+    const size_t length = MatchEntity(amp, end, ch);
+    out += ch;
+    p = amp + (length ? length : 1);
   }
-  out.resize(static_cast<size_t>(w - out.data()));
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -221,7 +173,7 @@ class Parser {
       element.attributes.emplace_back();
       XmlAttribute& a = element.attributes.back();
       AppendUtf8(name, nameEnd, a.name);
-      Decode(value, close, true, a.value);
+      DecodeValue(value, close, a.value);
     }
     return true;
   }
@@ -262,10 +214,6 @@ class Parser {
 };
 
 }  // namespace
-
-void AppendUtf8(const char* begin, const char* end, std::wstring& out) {
-  Decode(begin, end, false, out);
-}
 
 bool CMarkup::Load(const char* utf8, size_t size) {
   root_ = XmlElement();

@@ -46,8 +46,4 @@ class CMarkup {
   bool valid_ = false;
 };
 
-// Appends the UTF-8 bytes [begin, end) to out as wide characters (UTF-16 where wchar_t is
-// 16 bits). A malformed sequence becomes U+FFFD, one per offending byte.
-void AppendUtf8(const char* begin, const char* end, std::wstring& out);
-
 }  // namespace DuiLib

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/path.h"
 #include "kit/core/accessible.h"
 #include "kit/win32/edit_field.h"
 #include "kit/win32/paint_manager_ui.h"
@@ -26,7 +27,7 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
   wchar_t folder[MAX_PATH];
   UINT n = GetSystemDirectoryW(folder, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return nullptr;
-  return LoadLibraryW((std::wstring(folder, n) + L"\\" + name).c_str());
+  return LoadLibraryW(JoinPath(std::wstring(folder, n), name).c_str());
 }
 
 template <typename Fn>

@@ -4,29 +4,22 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
-#include <type_traits>
+
+#include "base/win32/unique_handle.h"
 
 namespace DuiLib {
 
-struct GdiObjectDeleter {
-  void operator()(void* h) const { DeleteObject(static_cast<HGDIOBJ>(h)); }
-};
 template <typename H>
-using GdiObject = std::unique_ptr<std::remove_pointer_t<H>, GdiObjectDeleter>;
+using GdiObject = HandleOwner<NullHandleTraits<H, &DeleteObject>>;
 using UniqueFont = GdiObject<HFONT>;
 using UniqueBitmap = GdiObject<HBITMAP>;
 using UniqueBrush = GdiObject<HBRUSH>;
 
-struct DcDeleter {
-  void operator()(HDC dc) const { DeleteDC(dc); }
-};
-using UniqueDC = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+// A memory DC of CreateCompatibleDC.
+using UniqueDC = HandleOwner<NullHandleTraits<HDC, &DeleteDC>>;
 
-struct IconDeleter {
-  void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+// An icon the program loaded or made itself (never a shared one, which must not be destroyed).
+using UniqueIcon = HandleOwner<NullHandleTraits<HICON, &DestroyIcon>>;
 
 // Keeps an object selected into a DC for a scope.
 class ScopedSelect {

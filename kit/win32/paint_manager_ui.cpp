@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/win32/ansi.h"
+#include "base/win32/unique_handle.h"
 #include "kit/core/canvas.h"
 #include "kit/core/resources.h"
 #include "kit/win32/dpi.h"
@@ -36,31 +38,14 @@ UINT ComposeMessage() {
   return msg;
 }
 
-struct HandleCloser {
-  void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
 // Guards every manager's job queue and every job's state: a waiting caller may outlive the
 // manager it called, so nothing it looks at after waking belongs to the manager.
 std::mutex g_jobsLock;
 
-std::string ToAnsi(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
-
 bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& out) {
-  std::unique_ptr<void, HandleCloser> file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    file.release();
-    return false;
-  }
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) return false;
   std::vector<uint8_t> data;
@@ -82,7 +67,7 @@ bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& out) {
 
 void InstallResourcePlatform() {
   static std::once_flag once;
-  std::call_once(once, [] { CResourceManager::SetPlatform({ToAnsi, ReadWholeFile}); });
+  std::call_once(once, [] { CResourceManager::SetPlatform({WideToAnsi, ReadWholeFile}); });
 }
 
 UiRect Union(const UiRect& a, const UiRect& b) {

@@ -16,6 +16,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "base/utf8.h"
 #include "kit/core/builder.h"
 #include "kit/core/canvas.h"
 #include "kit/core/controls.h"

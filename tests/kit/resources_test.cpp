@@ -5,9 +5,11 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "kit/core/zip_archive.h"
 #include "zip_test_support.h"
 
@@ -125,6 +127,22 @@ TEST_F(ResourcesTest, NameConvertedThroughTheAnsiHook) {
   CResourceManager::SetPlatform(platform);
   Install({{"\xBD\xE7\xC3\xE6.xml", "gbk", true}});
   EXPECT_EQ(Layout(L"\u754c\u9762.xml"), "gbk");
+}
+
+// A name the code page cannot hold is found nowhere, not even under the '?' a lossy conversion
+// would have made of it.
+TEST_F(ResourcesTest, NameTheAnsiHookRefusesIsNotFound) {
+  ResourcePlatform platform;
+  platform.toAnsi = [](const std::wstring& name) -> std::optional<std::string> {
+    for (wchar_t c : name) {
+      if (c > 0x7F) return std::nullopt;  // an ASCII code page, for the test
+    }
+    return std::string(name.begin(), name.end());
+  };
+  CResourceManager::SetPlatform(platform);
+  Install({{"?.xml", "lossy", true}, {"a.xml", "ascii", true}});
+  EXPECT_EQ(Layout(L"a.xml"), "ascii");
+  Layout(L"\u6f9c.xml", false);
 }
 
 TEST_F(ResourcesTest, LayoutFilesMustHoldOneByteToFourMiB) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "kit/core/builder.h"
 #include "kit/core/canvas.h"
 #include "kit/core/controls.h"

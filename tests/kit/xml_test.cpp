@@ -135,6 +135,9 @@ TEST(Xml, FiveEntitiesDecodedOtherAmpersandsKept) {
       {"&#20013;&#x4E2D;", L"&#20013;&#x4E2D;"},
       {"& &AMP; &amp &unknown; &", L"& &AMP; &amp &unknown; &"},
       {"&amp;amp;", L"&amp;"},
+      // Entities beside multi-byte characters, whole or cut short by the '&'.
+      {"\xE6\xBE\x9C&lt;\xE5\xB2\xAB&", L"\u6f9c<\u5cab&"},
+      {"\xE6\xBE&amp;\xC3", L"\uFFFD\uFFFD&\uFFFD"},
   };
   for (const auto& c : cases) {
     CMarkup m = LoadOk("<a v=\"" + c.raw + "\"/>");

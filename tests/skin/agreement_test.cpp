@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "kit/core/resources.h"
 #include "kit/core/xml.h"
 #include "tests/skin/skin_test_support.h"
@@ -116,7 +117,7 @@ TEST(Agreement, LayoutCarriesExactlyTheAgreementFile) {
   const std::vector<uint8_t> layout = ReadSkinSource("layouts/install.xml");
   DuiLib::CMarkup markup;
   ASSERT_TRUE(markup.Load(reinterpret_cast<const char*>(layout.data()), layout.size()))
-      << DuiLib::WideToUtf8(markup.GetLastErrorMessage());
+      << WideToUtf8(markup.GetLastErrorMessage());
 
   const DuiLib::XmlElement* richEdit = nullptr;
   std::vector<const DuiLib::XmlElement*> pending = {&markup.Root()};
@@ -133,7 +134,7 @@ TEST(Agreement, LayoutCarriesExactlyTheAgreementFile) {
 
   const std::string agreement = Agreement();
   std::wstring expected;
-  DuiLib::AppendUtf8(agreement.data(), agreement.data() + agreement.size(), expected);
+  AppendUtf8(agreement.data(), agreement.data() + agreement.size(), expected);
   EXPECT_EQ(richEdit->attributes.back().value, expected);
 }
 

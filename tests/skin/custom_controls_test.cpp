@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "kit/core/builder.h"
 #include "kit/core/container.h"
 #include "kit/core/resources.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "kit/core/container.h"
 #include "kit/core/controls.h"
 #include "kit/core/resources.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace sysops_test {
 
 // A fresh, empty folder C:\sysops-test\<test name> (no trailing backslash), made for the running
@@ -24,8 +26,6 @@ std::vector<std::wstring> ListFolder(const std::wstring& folder);
 
 // A Windows path for a Linux path, through Wine's Z: drive.
 std::wstring FromUnixPath(const std::string& unixPath);
-std::wstring Utf8ToWide(const std::string& text);
-std::string WideToUtf8(const std::wstring& text);
 
 // Whether the file system refuses to open this read-only file for writing. Wine running as root
 // does not: root passes every Unix permission check, and Wine maps read-only to those.

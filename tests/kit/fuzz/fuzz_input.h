@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/utf8.h"
 #include "kit/core/xml.h"
 
 inline std::wstring FuzzText(const uint8_t* data, size_t size) {
   std::wstring text;
   const char* bytes = reinterpret_cast<const char*>(data);
-  DuiLib::AppendUtf8(bytes, bytes + size, text);
+  AppendUtf8(bytes, bytes + size, text);
   return text;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Reading a ZIP archive that lies in memory (a program resource) and writing its entries below a
-// base folder. minizip's unzip interface reads the directory through an in-memory file layer;
-// libdeflate inflates each entry from where its bytes lie: the archive is never copied and never
-// spilled to a temporary file.
+// Reading a ZIP archive that lies in memory (a program resource) or in a file (the same resource
+// in the program's own file) and writing its entries below a base folder. minizip's unzip
+// interface reads the directory through a memory or file layer; libdeflate inflates each entry
+// from where its bytes lie: the archive is never copied and never spilled to a temporary file.
 //
 // Every operation returns a ZipResult; callers only tell kZipOk (0) from the rest.
 #include <windows.h>
@@ -43,15 +43,15 @@ struct ZipArchive;
 // folder.
 ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size);
 
+// The same for an archive of `size` bytes that lies in `file` (open for reading) from `offset`
+// on: its directory and its entries are read from the file, so that a program's own mapped
+// image, which holds the same bytes, never has its pages of them brought into memory. The file
+// must stay open until CloseArchive.
+ZipArchive* OpenArchiveFromFile(HANDLE file, uint64_t offset, uint32_t size);
+
 // Entries are written below `folder`; a backslash is appended when it ends in no separator.
 // A folder of more than 259 characters (with that backslash) is refused.
 ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder);
-
-// The archive's bytes also lie in `file` (opened for reading), from `offset` on: the entries'
-// data are then read from there rather than from the memory block, whose pages a mapped program
-// file would otherwise bring into memory. The directory is still read from memory. The file must
-// stay open until CloseArchive.
-ZipResult SetArchiveDataFile(ZipArchive* archive, HANDLE file, uint64_t offset);
 
 ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entry);
 

@@ -84,6 +84,46 @@ TEST(ZipReaderOpen, RefusesWhatIsNoArchive) {
   EXPECT_EQ(OpenArchiveFromMemory(lying.data(), static_cast<uint32_t>(lying.size())), nullptr);
 }
 
+// An archive in a file, between other bytes, reads as the same archive in memory does; one that
+// the file does not hold whole does not open.
+TEST(ZipReaderOpen, ReadsAnArchiveThatLiesInAFile) {
+  ZipSpec timed = File("sub/timed.txt", "with its own times");
+  timed.localExtra = ExtendedTimestamp(0x07, {1500000000, 1500000100, 1500000200});
+  ZipSpec stored = File("stored.bin", std::string(10000, 's'));
+  stored.deflate = false;
+  const std::string zip = BuildZip({timed, stored, File("deflated.txt", std::string(20000, 'd'))});
+  const std::wstring base = FreshFolder();
+  const std::wstring path = base + L"\\holder.bin";
+  WriteFileBytes(path, "head" + zip + "tail");
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+
+  EXPECT_EQ(OpenArchiveFromFile(INVALID_HANDLE_VALUE, 4, static_cast<uint32_t>(zip.size())), nullptr);
+  EXPECT_EQ(OpenArchiveFromFile(file, 4, 0), nullptr);
+  EXPECT_EQ(OpenArchiveFromFile(file, 4 + zip.size() / 2, static_cast<uint32_t>(zip.size())), nullptr);
+
+  Archive inMemory(zip);
+  ZipArchive* inFile = OpenArchiveFromFile(file, 4, static_cast<uint32_t>(zip.size()));
+  ASSERT_NE(inFile, nullptr);
+  ASSERT_EQ(SetExtractBaseFolder(inFile, base + L"\\out"), kZipOk);
+  for (int32_t i = 0; i < 3; ++i) {
+    ArchiveEntry entry;
+    ASSERT_EQ(GetArchiveEntry(inFile, i, &entry), kZipOk);
+    const ArchiveEntry expected = inMemory.Entry(i);
+    EXPECT_EQ(entry.name, expected.name);
+    EXPECT_EQ(entry.uncompressedSize, expected.uncompressedSize);
+    EXPECT_EQ(Ticks(entry.accessTime), Ticks(expected.accessTime)) << i;
+    EXPECT_EQ(Ticks(entry.creationTime), Ticks(expected.creationTime)) << i;
+    EXPECT_EQ(ExtractArchiveEntry(inFile, i, entry.name), kZipOk) << i;
+  }
+  CloseArchive(inFile);
+  CloseHandle(file);
+  EXPECT_EQ(ReadFileBytes(base + L"\\out\\sub\\timed.txt"), "with its own times");
+  EXPECT_EQ(Ticks(FileInfo(base + L"\\out\\sub\\timed.txt").ftLastWriteTime), Ticks(FileTimeFromUnix(1500000000)));
+  EXPECT_TRUE(ReadFileBytes(base + L"\\out\\stored.bin") == std::string(10000, 's'));
+  EXPECT_TRUE(ReadFileBytes(base + L"\\out\\deflated.txt") == std::string(20000, 'd'));
+}
+
 TEST(ZipReaderOpen, CountsEntriesAndRefusesOtherIndexes) {
   Archive archive(BuildZip({File("a.txt"), File("b.txt"), File("c.txt")}));
   ASSERT_NE(archive.get(), nullptr);

@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kBlockSize = 4096;
 
 struct Cursor {
-  const ZipFileSource* source;
+  ZipFileSource* source;
   uint32_t position = 0;
   bool shortRead = false;
   uint32_t blockStart = 0;  // the bytes of [blockStart, blockStart + blockLength) are in `block`
@@ -25,7 +25,7 @@ bool Refill(Cursor* c) {
   const uint32_t n = std::min(kBlockSize, c->source->size - c->position);
   c->blockStart = c->position;
   c->blockLength = 0;
-  if (!ReadFileAt(c->source->file, c->source->offset + c->position, c->block, n)) return false;
+  if (!ReadSourceAt(*c->source, c->position, c->block, n)) return false;
   c->blockLength = n;
   return true;
 }
@@ -41,7 +41,7 @@ uLong ReadThroughBlock(Cursor* c, unsigned char* out, uLong size) {
       // A read of a block or more goes straight to the caller's buffer.
       if (left >= kBlockSize) {
         const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(left), c->source->size - c->position);
-        if (!ReadFileAt(c->source->file, c->source->offset + c->position, out + done, n)) return done;
+        if (!ReadSourceAt(*c->source, c->position, out + done, n)) return done;
         c->position += n;
         done += n;
         continue;
@@ -60,7 +60,7 @@ uLong ReadThroughBlock(Cursor* c, unsigned char* out, uLong size) {
 voidpf ZCALLBACK OpenFile(voidpf opaque, const char*, int mode) {
   if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
   Cursor* c = new (std::nothrow) Cursor;
-  if (c) c->source = static_cast<const ZipFileSource*>(opaque);
+  if (c) c->source = static_cast<ZipFileSource*>(opaque);
   return c;
 }
 
@@ -96,15 +96,18 @@ int ZCALLBACK ErrorOfFile(voidpf, voidpf stream) { return static_cast<Cursor*>(s
 
 }  // namespace
 
-bool ReadFileAt(HANDLE file, uint64_t position, void* buffer, DWORD n) {
-  OVERLAPPED place{};
-  place.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
-  place.OffsetHigh = static_cast<DWORD>(position >> 32);
+bool ReadSourceAt(ZipFileSource& source, uint32_t at, void* buffer, DWORD n) {
+  if (at > source.size || n > source.size - at) return false;
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(source.offset + at);
+  AcquireSRWLockExclusive(&source.lock);
   DWORD read = 0;
-  return ReadFile(file, buffer, n, &read, &place) && read == n;
+  const bool ok = SetFilePointerEx(source.file, position, nullptr, FILE_BEGIN) &&
+                  ReadFile(source.file, buffer, n, &read, nullptr) && read == n;
+  ReleaseSRWLockExclusive(&source.lock);
+  return ok;
 }
 
-void SetZipFileFunctions(zlib_filefunc_def_s* functions, const ZipFileSource* source) {
-  *functions = {OpenFile, ReadFromFile, WriteToFile, TellFile, SeekFile, CloseFile, ErrorOfFile,
-                const_cast<ZipFileSource*>(source)};
+void SetZipFileFunctions(zlib_filefunc_def_s* functions, ZipFileSource* source) {
+  *functions = {OpenFile, ReadFromFile, WriteToFile, TellFile, SeekFile, CloseFile, ErrorOfFile, source};
 }

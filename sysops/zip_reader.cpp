@@ -248,7 +248,7 @@ class BudgetShare {
 
 struct ZipArchive {
   ZipMemory memory{};     // where the archive lies, unless it is read from `file`
-  ZipFileSource file{};   // the file the archive is read from, when given; not owned
+  mutable ZipFileSource file;  // the file the archive is read from, when given; not owned
   size_t size = 0;
   mutable BufferBudget budget;
   std::vector<EntryData> entries;  // by index, in central-directory order
@@ -335,22 +335,21 @@ class StoredData {
  public:
   StoredData(const ZipArchive& archive, const EntryData& entry)
       : memory_(archive.memory.data ? archive.memory.data + entry.dataOffset : nullptr),
-        size_(entry.info.compressed_size), file_(archive.file.file),
-        fileOffset_(archive.file.offset + entry.dataOffset) {}
+        size_(entry.info.compressed_size), file_(archive.file), start_(entry.dataOffset) {}
   uLong size() const { return size_; }
-  bool inMemory() const { return file_ == INVALID_HANDLE_VALUE; }
+  bool inMemory() const { return memory_ != nullptr; }
   // Bytes [at, at + n): in place, or read into `buffer` of at least n bytes; null when the read
   // fails.
   const unsigned char* Read(uLong at, uLong n, unsigned char* buffer) const {
     if (inMemory()) return memory_ + at;
-    return ReadFileAt(file_, fileOffset_ + at, buffer, n) ? buffer : nullptr;
+    return ReadSourceAt(file_, static_cast<uint32_t>(start_ + at), buffer, n) ? buffer : nullptr;
   }
 
  private:
   const unsigned char* memory_;
   uLong size_;
-  HANDLE file_;
-  uint64_t fileOffset_;
+  ZipFileSource& file_;
+  uLong start_;  // where the bytes start in the archive
 };
 
 // The file entry's place and what it is to become.
@@ -605,7 +604,9 @@ ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size) {
 ZipArchive* OpenArchiveFromFile(HANDLE file, uint64_t offset, uint32_t size) {
   if (file == INVALID_HANDLE_VALUE || !file || size == 0) return nullptr;
   auto archive = std::make_unique<ZipArchive>();
-  archive->file = {file, offset, size};
+  archive->file.file = file;
+  archive->file.offset = offset;
+  archive->file.size = size;
   archive->size = size;
   zlib_filefunc_def io{};
   SetZipFileFunctions(&io, &archive->file);

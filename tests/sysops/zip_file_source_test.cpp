@@ -30,7 +30,9 @@ class ZipFileSourceTest : public ::testing::Test {
     WriteFileBytes(path_, "head:" + bytes_ + ":tail");
     file_ = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file_, INVALID_HANDLE_VALUE);
-    source_ = {file_, 5, static_cast<uint32_t>(bytes_.size())};
+    source_.file = file_;
+    source_.offset = 5;
+    source_.size = static_cast<uint32_t>(bytes_.size());
     SetZipFileFunctions(&io_, &source_);
   }
   void TearDown() override {
@@ -135,6 +137,39 @@ TEST_F(ZipFileSourceTest, SeeksStayInsideTheSource) {
     EXPECT_EQ(Tell(s), c.position) << c.offset << " from " << c.origin;
   }
   Close(s);
+}
+
+struct Reader {
+  ZipFileSource* source;
+  const std::string* bytes;
+  uint32_t first;
+  int wrong = 0;
+};
+
+DWORD WINAPI ReadAround(void* param) {
+  Reader* r = static_cast<Reader*>(param);
+  char buffer[700];
+  for (uint32_t i = 0; i < 2000; ++i) {
+    const uint32_t at = (r->first + i * 37) % 9300;
+    const bool read = ReadSourceAt(*r->source, at, buffer, sizeof buffer);
+    if (!read || r->bytes->compare(at, sizeof buffer, buffer, sizeof buffer) != 0) ++r->wrong;
+  }
+  return 0;
+}
+
+// The entries' data are read from several threads at once, through the one file position.
+TEST_F(ZipFileSourceTest, ReadsAtPositionsFromSeveralThreadsAtOnce) {
+  Reader readers[4] = {{&source_, &bytes_, 0}, {&source_, &bytes_, 1111}, {&source_, &bytes_, 2222},
+                       {&source_, &bytes_, 3333}};
+  HANDLE threads[4];
+  for (int i = 0; i < 4; ++i) threads[i] = CreateThread(nullptr, 0, ReadAround, &readers[i], 0, nullptr);
+  WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+  for (int i = 0; i < 4; ++i) {
+    CloseHandle(threads[i]);
+    EXPECT_EQ(readers[i].wrong, 0) << "reader " << i;
+  }
+  char past[2];
+  EXPECT_FALSE(ReadSourceAt(source_, 9999, past, 2)) << "a read past the source's end";
 }
 
 TEST_F(ZipFileSourceTest, OpensForReadingOnly) {

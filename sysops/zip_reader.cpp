@@ -17,12 +17,15 @@ namespace {
 
 constexpr size_t kMaxPath = 259;
 // Entries up to this size are decompressed whole into one buffer and written with one call;
-// larger ones are streamed in blocks, so that no entry's size decides what is allocated.
-constexpr uLong kWholeEntryLimit = 8 * 1024 * 1024;
-constexpr uLong kStreamBlock = 1024 * 1024;
-// What entries extracted at the same time may hold in buffers together; an entry that needs more
-// waits until it is the only one.
-constexpr uint64_t kBufferBudget = 8 * 1024 * 1024;
+// larger ones are streamed in blocks, so that no entry's size decides what is allocated. The
+// bound keeps an installation's peak memory near that of an installer that streams everything,
+// while most program files still get the whole-entry check before their file is touched.
+constexpr uLong kWholeEntryLimit = 2 * 1024 * 1024;
+constexpr uLong kStreamBlock = 256 * 1024;
+// What entries extracted at the same time may hold in buffers together: the two buffers of the
+// largest whole entry (its stored bytes read from a file and its output), so that no entry needs
+// more than all of it. An entry that does not fit waits until the others give theirs back.
+constexpr uint64_t kBufferBudget = 2 * uint64_t{kWholeEntryLimit};
 constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT"
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 

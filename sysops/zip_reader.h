@@ -57,12 +57,12 @@ ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entr
 
 // Writes entry `index` below the base folder under `name`. Names that could leave the base
 // folder or name a device are refused (kZipUnsafeName) and nothing is written; a folder entry
-// with an empty name makes the base folder. An entry of up to 8 MiB is decompressed and checked
-// whole before its file is created, so damaged data (kZipDataError: also sizes that disagree with
-// the data; kZipChecksum) leaves an existing file as it was; a larger one is streamed in blocks
-// and a failure keeps what was written. Entries extracted at the same time hold at most 8 MiB of
-// buffers together (one larger entry alone). When the call returns the file is closed with the
-// entry's times.
+// with an empty name makes the base folder. An entry of up to 2 MiB (stored and decompressed) is
+// decompressed and checked whole before its file is created, so damaged data (kZipDataError:
+// also sizes that disagree with the data; kZipChecksum) leaves an existing file as it was; a
+// larger one is streamed in blocks, still checked against its sizes and CRC-32, and a failure
+// keeps what was written. Entries extracted at the same time hold at most 4 MiB of buffers
+// together. When the call returns the file is closed with the entry's times.
 //
 // GetArchiveEntry and ExtractArchiveEntry may run on several threads at once; entries that
 // write the same path, or a path below another's, must not.

@@ -2,20 +2,15 @@
 
 #include <algorithm>
 
-#include "sysops/zip_reader.h"
+#include "sysops/payload.h"
 
 namespace {
-
-constexpr int kPayloadResourceId = 104;
 
 // The longest entry name of the module's payload archive, 0 when it cannot be read (the
 // extraction then fails on its own).
 size_t LongestPayloadEntryName(HMODULE module) {
-  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
-  HGLOBAL loaded = info ? LoadResource(module, info) : nullptr;
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) return 0;
-  ZipArchive* archive = OpenArchiveFromMemory(bytes, SizeofResource(module, info));
+  const PayloadArchive payload(module);
+  ZipArchive* archive = payload.get();
   if (!archive) return 0;
   size_t longest = 0;
   ArchiveEntry count;
@@ -25,7 +20,6 @@ size_t LongestPayloadEntryName(HMODULE module) {
       if (GetArchiveEntry(archive, i, &entry) == kZipOk) longest = std::max(longest, entry.name.size());
     }
   }
-  CloseArchive(archive);
   return longest;
 }
 

@@ -10,21 +10,6 @@ namespace {
 
 constexpr int kPayloadResourceId = 104;
 
-// A loaded resource, freed on every way out.
-class LoadedResource {
- public:
-  LoadedResource(HMODULE module, HRSRC info) : handle_(LoadResource(module, info)) {}
-  LoadedResource(const LoadedResource&) = delete;
-  LoadedResource& operator=(const LoadedResource&) = delete;
-  ~LoadedResource() {
-    if (handle_) FreeResource(handle_);
-  }
-  HGLOBAL get() const { return handle_; }
-
- private:
-  HGLOBAL handle_;
-};
-
 // Entries are extracted on this many threads, the caller's included: one core stays free for the
 // window's thread, and past four the file system, not inflate, is what waits.
 int ExtractionThreads(size_t entries) {
@@ -168,33 +153,16 @@ bool FileOffsetInImage(HMODULE module, const void* bytes, DWORD size, uint64_t* 
   return false;
 }
 
-// The payload's bytes in the module's own file, open for reading while the archive is: the
-// entries' data are read from there, so that the mapped image's pages of the payload never have
-// to be brought into memory. Not opened for a module loaded as data, whose bytes are read from
-// memory.
-class PayloadFile {
- public:
-  PayloadFile(HMODULE module, const void* bytes, DWORD size) {
-    if (!FileOffsetInImage(module, bytes, size, &offset_)) return;
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return;
-    handle_ = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
-  PayloadFile(const PayloadFile&) = delete;
-  PayloadFile& operator=(const PayloadFile&) = delete;
-  ~PayloadFile() {
-    if (opened()) CloseHandle(handle_);
-  }
-  bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE handle() const { return handle_; }
-  uint64_t offset() const { return offset_; }
-
- private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  uint64_t offset_ = 0;
-};
+// The module's own file, open for reading, when `bytes` lie in its sections; otherwise (a module
+// loaded as data) INVALID_HANDLE_VALUE, and the bytes are read from memory.
+HANDLE OpenModuleFile(HMODULE module, const void* bytes, DWORD size, uint64_t* offset) {
+  if (!FileOffsetInImage(module, bytes, size, offset)) return INVALID_HANDLE_VALUE;
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return INVALID_HANDLE_VALUE;
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder, ExtractReport& report) {
   if (SetExtractBaseFolder(archive, targetFolder) != kZipOk) return false;
@@ -243,25 +211,31 @@ const wchar_t* ZipResultText(ZipResult result) {
   return L"unknown";
 }
 
+PayloadArchive::PayloadArchive(HMODULE module) {
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
+  if (!info) return;
+  // The resource is loaded from the module it was found in: the kit's resource module need not
+  // be the program's own.
+  resource_ = LoadResource(module, info);
+  const void* bytes = resource_ ? LockResource(resource_) : nullptr;
+  if (!bytes) return;
+  const DWORD size = SizeofResource(module, info);
+  uint64_t offset = 0;
+  file_ = OpenModuleFile(module ? module : GetModuleHandleW(nullptr), bytes, size, &offset);
+  archive_ = file_ != INVALID_HANDLE_VALUE ? OpenArchiveFromFile(file_, offset, size)
+                                           : OpenArchiveFromMemory(bytes, size);
+}
+
+PayloadArchive::~PayloadArchive() {
+  if (archive_) CloseArchive(archive_);
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  if (resource_) FreeResource(resource_);
+}
+
 bool ExtractPayload(const std::wstring& targetFolder, HMODULE module, ExtractReport* report) {
   ExtractReport local;
   ExtractReport& out = report ? *report : local;
   out = ExtractReport{};
-  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
-  if (!info) return false;
-  // The resource is loaded from the module it was found in: the kit's resource module need not
-  // be the program's own.
-  LoadedResource resource(module, info);
-  if (!resource.get()) return false;
-  const void* bytes = LockResource(resource.get());
-  if (!bytes) return false;
-  const DWORD size = SizeofResource(module, info);
-
-  ZipArchive* archive = OpenArchiveFromMemory(bytes, size);
-  if (!archive) return false;
-  const PayloadFile file(module ? module : GetModuleHandleW(nullptr), bytes, size);
-  if (file.opened()) SetArchiveDataFile(archive, file.handle(), file.offset());
-  const bool listed = ExtractAll(archive, targetFolder, out);
-  CloseArchive(archive);
-  return listed;
+  const PayloadArchive payload(module);
+  return payload.get() && ExtractAll(payload.get(), targetFolder, out);
 }

@@ -16,6 +16,24 @@ struct ExtractReport {
   bool complete() const { return entriesFailed == 0; }
 };
 
+// The module's payload archive, open while this lives: read from the module's own file when the
+// module is a mapped image (so that the image's pages of it stay out of memory), from the
+// resource's memory when the module is loaded as data. get() is null when the resource is
+// missing or unreadable or the archive does not open.
+class PayloadArchive {
+ public:
+  explicit PayloadArchive(HMODULE module);
+  PayloadArchive(const PayloadArchive&) = delete;
+  PayloadArchive& operator=(const PayloadArchive&) = delete;
+  ~PayloadArchive();
+  ZipArchive* get() const { return archive_; }
+
+ private:
+  HGLOBAL resource_ = nullptr;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  ZipArchive* archive_ = nullptr;
+};
+
 // A short English word for a result, for logs and debugger output.
 const wchar_t* ZipResultText(ZipResult result);
 

@@ -8,6 +8,7 @@
 #include "base/win32/ansi.h"
 #include "base/win32/unique_handle.h"
 #include "base/zip_memory.h"
+#include "sysops/zip_file_source.h"
 
 #include <algorithm>
 #include <array>
@@ -18,12 +19,15 @@
 namespace {
 
 // Entries up to this size are decompressed whole into one buffer and written with one call;
-// larger ones are streamed in blocks, so that no entry's size decides what is allocated.
-constexpr uLong kWholeEntryLimit = 8 * 1024 * 1024;
-constexpr uLong kStreamBlock = 1024 * 1024;
-// What entries extracted at the same time may hold in buffers together; an entry that needs more
-// waits until it is the only one.
-constexpr uint64_t kBufferBudget = 8 * 1024 * 1024;
+// larger ones are streamed in blocks, so that no entry's size decides what is allocated. The
+// bound keeps an installation's peak memory near that of an installer that streams everything,
+// while most program files still get the whole-entry check before their file is touched.
+constexpr uLong kWholeEntryLimit = 2 * 1024 * 1024;
+constexpr uLong kStreamBlock = 256 * 1024;
+// What entries extracted at the same time may hold in buffers together: the two buffers of the
+// largest whole entry (its stored bytes read from a file and its output), so that no entry needs
+// more than all of it. An entry that does not fit waits until the others give theirs back.
+constexpr uint64_t kBufferBudget = 2 * uint64_t{kWholeEntryLimit};
 constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT"
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 
@@ -240,12 +244,12 @@ class BudgetShare {
 };
 
 struct ZipArchive {
-  ZipMemory source{};
+  ZipMemory memory{};     // where the archive lies, unless it is read from `file`
+  mutable ZipFileSource file;  // the file the archive is read from, when given; not owned
+  size_t size = 0;
   mutable BufferBudget budget;
   std::vector<EntryData> entries;  // by index, in central-directory order
   std::wstring baseFolder;
-  HANDLE dataFile = INVALID_HANDLE_VALUE;  // the same bytes in a file, when given; not owned
-  uint64_t dataFileOffset = 0;
 };
 
 namespace {
@@ -319,32 +323,27 @@ class OutputFile {
   UniqueHandle handle_;
 };
 
-// An entry's stored bytes: where they lie in memory, or the same bytes in the archive's data
-// file, read only when needed so that the memory's pages are never touched.
+// An entry's stored bytes: where they lie in memory, or in the archive's file, read only when
+// needed.
 class StoredData {
  public:
   StoredData(const ZipArchive& archive, const EntryData& entry)
-      : memory_(archive.source.data + entry.dataOffset), size_(entry.info.compressed_size),
-        file_(archive.dataFile), fileOffset_(archive.dataFileOffset + entry.dataOffset) {}
+      : memory_(archive.memory.data ? archive.memory.data + entry.dataOffset : nullptr),
+        size_(entry.info.compressed_size), file_(archive.file), start_(entry.dataOffset) {}
   uLong size() const { return size_; }
-  bool inMemory() const { return file_ == INVALID_HANDLE_VALUE; }
+  bool inMemory() const { return memory_ != nullptr; }
   // Bytes [at, at + n): in place, or read into `buffer` of at least n bytes; null when the read
   // fails.
   const unsigned char* Read(uLong at, uLong n, unsigned char* buffer) const {
     if (inMemory()) return memory_ + at;
-    OVERLAPPED place{};
-    const uint64_t position = fileOffset_ + at;
-    place.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
-    place.OffsetHigh = static_cast<DWORD>(position >> 32);
-    DWORD read = 0;
-    return ReadFile(file_, buffer, n, &read, &place) && read == n ? buffer : nullptr;
+    return ReadSourceAt(file_, static_cast<uint32_t>(start_ + at), buffer, n) ? buffer : nullptr;
   }
 
  private:
   const unsigned char* memory_;
   uLong size_;
-  HANDLE file_;
-  uint64_t fileOffset_;
+  ZipFileSource& file_;
+  uLong start_;  // where the bytes start in the archive
 };
 
 // The file entry's place and what it is to become.
@@ -495,8 +494,7 @@ ZipResult WriteFileEntry(const ZipArchive& archive, const EntryData& entry, cons
   if (entry.info.flag & 1) return kZipNeedsPassword;
   if (!entry.headerRead) return kZipBadArchive;
   // Data that would reach past the archive's end is cut short.
-  if (entry.dataOffset > archive.source.size ||
-      entry.info.compressed_size > archive.source.size - entry.dataOffset) {
+  if (entry.dataOffset > archive.size || entry.info.compressed_size > archive.size - entry.dataOffset) {
     return kZipDataError;
   }
   ArchiveEntry record;
@@ -568,15 +566,12 @@ bool IsSafeEntryName(const std::wstring& name) {
   }
 }
 
-ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size) {
-  if (!data || size == 0) return nullptr;
-  auto archive = std::make_unique<ZipArchive>();
-  archive->source = {static_cast<const uint8_t*>(data), size};
+namespace {
 
-  zlib_filefunc_def io{};
-  SetZipMemoryFunctions(&io, &archive->source);
+// Lists the archive that `io` reads; the archive knows where its bytes lie.
+ZipArchive* OpenArchive(std::unique_ptr<ZipArchive> archive, zlib_filefunc_def* io) {
   // minizip reads the directory; the entries' data are read where they lie.
-  unzFile file = unzOpen2("payload", &io);
+  unzFile file = unzOpen2("payload", io);
   if (!file) return nullptr;
   const bool listed = ListEntries(file, archive.get());
   unzClose(file);
@@ -588,18 +583,35 @@ ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size) {
   return archive.release();
 }
 
+}  // namespace
+
+ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size) {
+  if (!data || size == 0) return nullptr;
+  auto archive = std::make_unique<ZipArchive>();
+  archive->memory = {static_cast<const uint8_t*>(data), size};
+  archive->size = size;
+  zlib_filefunc_def io{};
+  SetZipMemoryFunctions(&io, &archive->memory);
+  return OpenArchive(std::move(archive), &io);
+}
+
+ZipArchive* OpenArchiveFromFile(HANDLE file, uint64_t offset, uint32_t size) {
+  if (file == INVALID_HANDLE_VALUE || !file || size == 0) return nullptr;
+  auto archive = std::make_unique<ZipArchive>();
+  archive->file.file = file;
+  archive->file.offset = offset;
+  archive->file.size = size;
+  archive->size = size;
+  zlib_filefunc_def io{};
+  SetZipFileFunctions(&io, &archive->file);
+  return OpenArchive(std::move(archive), &io);
+}
+
 ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder) {
   if (!archive) return kZipBadArgument;
   std::wstring base = WithTrailingBackslash(folder);
   if (!FitsPathLimit(base)) return kZipPathTooLong;
   archive->baseFolder = std::move(base);
-  return kZipOk;
-}
-
-ZipResult SetArchiveDataFile(ZipArchive* archive, HANDLE file, uint64_t offset) {
-  if (!archive || file == INVALID_HANDLE_VALUE || !file) return kZipBadArgument;
-  archive->dataFile = file;
-  archive->dataFileOffset = offset;
   return kZipOk;
 }
 

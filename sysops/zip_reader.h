@@ -1,8 +1,8 @@
 #pragma once
-// Reading a ZIP archive that lies in memory (a program resource) and writing its entries below a
-// base folder. minizip's unzip interface reads the directory through an in-memory file layer;
-// libdeflate inflates each entry from where its bytes lie: the archive is never copied and never
-// spilled to a temporary file.
+// Reading a ZIP archive that lies in memory (a program resource) or in a file (the same resource
+// in the program's own file) and writing its entries below a base folder. minizip's unzip
+// interface reads the directory through a memory or file layer; libdeflate inflates each entry
+// from where its bytes lie: the archive is never copied and never spilled to a temporary file.
 //
 // Every operation returns a ZipResult; callers only tell kZipOk (0) from the rest.
 #include <windows.h>
@@ -43,26 +43,26 @@ struct ZipArchive;
 // folder.
 ZipArchive* OpenArchiveFromMemory(const void* data, uint32_t size);
 
+// The same for an archive of `size` bytes that lies in `file` (open for reading) from `offset`
+// on: its directory and its entries are read from the file, so that a program's own mapped
+// image, which holds the same bytes, never has its pages of them brought into memory. The file
+// must stay open until CloseArchive.
+ZipArchive* OpenArchiveFromFile(HANDLE file, uint64_t offset, uint32_t size);
+
 // Entries are written below `folder`; a backslash is appended when it ends in no separator.
 // A folder of more than 259 characters (with that backslash) is refused.
 ZipResult SetExtractBaseFolder(ZipArchive* archive, const std::wstring& folder);
-
-// The archive's bytes also lie in `file` (opened for reading), from `offset` on: the entries'
-// data are then read from there rather than from the memory block, whose pages a mapped program
-// file would otherwise bring into memory. The directory is still read from memory. The file must
-// stay open until CloseArchive.
-ZipResult SetArchiveDataFile(ZipArchive* archive, HANDLE file, uint64_t offset);
 
 ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entry);
 
 // Writes entry `index` below the base folder under `name`. Names that could leave the base
 // folder or name a device are refused (kZipUnsafeName) and nothing is written; a folder entry
-// with an empty name makes the base folder. An entry of up to 8 MiB is decompressed and checked
-// whole before its file is created, so damaged data (kZipDataError: also sizes that disagree with
-// the data; kZipChecksum) leaves an existing file as it was; a larger one is streamed in blocks
-// and a failure keeps what was written. Entries extracted at the same time hold at most 8 MiB of
-// buffers together (one larger entry alone). When the call returns the file is closed with the
-// entry's times.
+// with an empty name makes the base folder. An entry of up to 2 MiB (stored and decompressed) is
+// decompressed and checked whole before its file is created, so damaged data (kZipDataError:
+// also sizes that disagree with the data; kZipChecksum) leaves an existing file as it was; a
+// larger one is streamed in blocks, still checked against its sizes and CRC-32, and a failure
+// keeps what was written. Entries extracted at the same time hold at most 4 MiB of buffers
+// together. When the call returns the file is closed with the entry's times.
 //
 // GetArchiveEntry and ExtractArchiveEntry may run on several threads at once; entries that
 // write the same path, or a path below another's, must not.

@@ -84,6 +84,46 @@ TEST(ZipReaderOpen, RefusesWhatIsNoArchive) {
   EXPECT_EQ(OpenArchiveFromMemory(lying.data(), static_cast<uint32_t>(lying.size())), nullptr);
 }
 
+// An archive in a file, between other bytes, reads as the same archive in memory does; one that
+// the file does not hold whole does not open.
+TEST(ZipReaderOpen, ReadsAnArchiveThatLiesInAFile) {
+  ZipSpec timed = File("sub/timed.txt", "with its own times");
+  timed.localExtra = ExtendedTimestamp(0x07, {1500000000, 1500000100, 1500000200});
+  ZipSpec stored = File("stored.bin", std::string(10000, 's'));
+  stored.deflate = false;
+  const std::string zip = BuildZip({timed, stored, File("deflated.txt", std::string(20000, 'd'))});
+  const std::wstring base = FreshFolder();
+  const std::wstring path = base + L"\\holder.bin";
+  WriteFileBytes(path, "head" + zip + "tail");
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+
+  EXPECT_EQ(OpenArchiveFromFile(INVALID_HANDLE_VALUE, 4, static_cast<uint32_t>(zip.size())), nullptr);
+  EXPECT_EQ(OpenArchiveFromFile(file, 4, 0), nullptr);
+  EXPECT_EQ(OpenArchiveFromFile(file, 4 + zip.size() / 2, static_cast<uint32_t>(zip.size())), nullptr);
+
+  Archive inMemory(zip);
+  ZipArchive* inFile = OpenArchiveFromFile(file, 4, static_cast<uint32_t>(zip.size()));
+  ASSERT_NE(inFile, nullptr);
+  ASSERT_EQ(SetExtractBaseFolder(inFile, base + L"\\out"), kZipOk);
+  for (int32_t i = 0; i < 3; ++i) {
+    ArchiveEntry entry;
+    ASSERT_EQ(GetArchiveEntry(inFile, i, &entry), kZipOk);
+    const ArchiveEntry expected = inMemory.Entry(i);
+    EXPECT_EQ(entry.name, expected.name);
+    EXPECT_EQ(entry.uncompressedSize, expected.uncompressedSize);
+    EXPECT_EQ(Ticks(entry.accessTime), Ticks(expected.accessTime)) << i;
+    EXPECT_EQ(Ticks(entry.creationTime), Ticks(expected.creationTime)) << i;
+    EXPECT_EQ(ExtractArchiveEntry(inFile, i, entry.name), kZipOk) << i;
+  }
+  CloseArchive(inFile);
+  CloseHandle(file);
+  EXPECT_EQ(ReadFileBytes(base + L"\\out\\sub\\timed.txt"), "with its own times");
+  EXPECT_EQ(Ticks(FileInfo(base + L"\\out\\sub\\timed.txt").ftLastWriteTime), Ticks(FileTimeFromUnix(1500000000)));
+  EXPECT_TRUE(ReadFileBytes(base + L"\\out\\stored.bin") == std::string(10000, 's'));
+  EXPECT_TRUE(ReadFileBytes(base + L"\\out\\deflated.txt") == std::string(20000, 'd'));
+}
+
 TEST(ZipReaderOpen, CountsEntriesAndRefusesOtherIndexes) {
   Archive archive(BuildZip({File("a.txt"), File("b.txt"), File("c.txt")}));
   ASSERT_NE(archive.get(), nullptr);
@@ -360,14 +400,19 @@ TEST(ZipReaderFiles, LargeEntriesRoundTripAndReplaceExistingFiles) {
   for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) big += "line " + std::to_string(i * 7919 % 100003) + "\n";
   ZipSpec stored = File("stored.bin", big.substr(0, 1500000));
   stored.deflate = false;
+  // The largest entry held whole, and one past that bound, streamed.
+  const std::string whole = big.substr(0, 2 * 1024 * 1024);
   WriteFileBytes(base + L"\\big.txt", "old content that is replaced");
-  Archive archive(BuildZip({File("big.txt", big), stored}));
+  WriteFileBytes(base + L"\\whole.txt", "old content that is replaced");
+  Archive archive(BuildZip({File("big.txt", big), stored, File("whole.txt", whole)}));
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   EXPECT_EQ(archive.Extract(0), kZipOk);
   EXPECT_EQ(archive.Extract(1), kZipOk);
+  EXPECT_EQ(archive.Extract(2), kZipOk);
   archive.Close();
   EXPECT_TRUE(ReadFileBytes(base + L"\\big.txt") == big);
   EXPECT_TRUE(ReadFileBytes(base + L"\\stored.bin") == big.substr(0, 1500000));
+  EXPECT_TRUE(ReadFileBytes(base + L"\\whole.txt") == whole);
 }
 
 // The second file of a name is created only once the first is closed: the later one wins.
@@ -401,7 +446,7 @@ TEST(ZipReaderFiles, BadDataIsAnEntryFailure) {
   EXPECT_EQ(ReadFileBytes(base + L"\\good.txt"), "content");
 }
 
-// Entries of up to 8 MiB are held whole, larger ones streamed: sizes that disagree with the data
+// Entries of up to 2 MiB are held whole, larger ones streamed: sizes that disagree with the data
 // fail either way, stored or deflated, whichever way they lie.
 struct SizeLieCase {
   const char* label;
@@ -439,7 +484,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ZipReaderSizeLies, ::testing::Values(
     SizeLieCase{"empty_deflated_longer", 0, true, 1},
     SizeLieCase{"streamed_deflated_longer", 9 * 1024 * 1024, true, 1},
     SizeLieCase{"streamed_deflated_shorter", 9 * 1024 * 1024, true, -1},
-    SizeLieCase{"streamed_stored_shorter", 9 * 1024 * 1024, false, -1}),
+    SizeLieCase{"streamed_stored_shorter", 9 * 1024 * 1024, false, -1},
+    SizeLieCase{"whole_deflated_at_the_bound_longer", 2 * 1024 * 1024, true, 1},
+    SizeLieCase{"streamed_deflated_past_the_bound_longer", 2 * 1024 * 1024 + 1, true, 1},
+    SizeLieCase{"streamed_deflated_past_the_bound_shorter", 3 * 1024 * 1024, true, -1},
+    SizeLieCase{"streamed_stored_past_the_bound_shorter", 3 * 1024 * 1024, false, -1}),
     [](const ::testing::TestParamInfo<SizeLieCase>& info) { return std::string(info.param.label); });
 
 // A damaged entry of ordinary size is checked before its file is touched: the installed file
@@ -460,6 +509,56 @@ TEST(ZipReaderFiles, DamagedDataLeavesTheInstalledFile) {
   EXPECT_EQ(ReadFileBytes(base + L"\\crc.dll"), "installed");
   EXPECT_EQ(ReadFileBytes(base + L"\\cut.dll"), "installed");
 }
+
+// A damaged entry up to the whole-entry bound fails before its file is touched; one past it is
+// streamed, still checked, and keeps what it wrote.
+struct BoundCase {
+  const char* label;
+  size_t size;
+  bool deflate;
+  bool cut;  // the stored data cut short, rather than a wrong CRC-32
+  ZipResult result;
+  bool installedStays;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.label; }
+
+class ZipReaderDamageAtTheBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ZipReaderDamageAtTheBound, IsFoundBeforeOrWhileWriting) {
+  const BoundCase& c = GetParam();
+  const std::wstring base = FreshFolder(Utf8ToWide(c.label));
+  WriteFileBytes(base + L"\\entry.dll", "installed");
+  std::string data;
+  for (int i = 0; data.size() < c.size; ++i) data += "cell " + std::to_string(i * 7907 % 100019) + "\n";
+  data.resize(c.size);
+  ZipSpec damaged = File("entry.dll", data);
+  damaged.deflate = c.deflate;
+  damaged.corruptCrc = !c.cut;
+  damaged.truncateData = c.cut;
+  Archive archive(BuildZip({damaged, File("after.txt")}));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  EXPECT_EQ(archive.Extract(0), c.result);
+  EXPECT_EQ(archive.Extract(1), kZipOk);
+  archive.Close();
+  const std::string left = ReadFileBytes(base + L"\\entry.dll");
+  if (c.installedStays) {
+    EXPECT_EQ(left, "installed");
+  } else {
+    EXPECT_NE(left, "installed");
+    EXPECT_TRUE(c.cut || left == data) << "a streamed entry with a wrong checksum is written whole";
+  }
+  EXPECT_EQ(ReadFileBytes(base + L"\\after.txt"), "content");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZipReaderDamageAtTheBound, ::testing::Values(
+    BoundCase{"whole_deflated_bad_crc", 2 * 1024 * 1024, true, false, kZipChecksum, true},
+    BoundCase{"whole_stored_bad_crc", 2 * 1024 * 1024, false, false, kZipChecksum, true},
+    BoundCase{"whole_stored_cut", 2 * 1024 * 1024, false, true, kZipDataError, true},
+    BoundCase{"streamed_deflated_bad_crc", 2 * 1024 * 1024 + 1, true, false, kZipChecksum, false},
+    BoundCase{"streamed_stored_bad_crc", 3 * 1024 * 1024, false, false, kZipChecksum, false},
+    BoundCase{"streamed_deflated_bad_crc_large", 9 * 1024 * 1024, true, false, kZipChecksum, false}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.label); });
 
 TEST(ZipReaderFiles, StreamedEntriesRoundTripWithTheirTimes) {
   const std::wstring base = FreshFolder();

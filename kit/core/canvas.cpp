@@ -153,40 +153,76 @@ uint32_t CCanvas::PixelAt(int x, int y) const {
 
 void CCanvas::PushClip(const UiRect& r) {
   const Clip& top = clips_.back();
-  Clip next{top.box.Intersect(r), {}};
-  if (!top.cover.empty() && !next.box.IsEmpty()) {
-    next.cover.reserve(static_cast<size_t>(next.box.Width()) * next.box.Height());
-    for (int y = next.box.top; y < next.box.bottom; ++y)
-      for (int x = next.box.left; x < next.box.right; ++x)
-        next.cover.push_back(static_cast<uint8_t>(ClipCoverage(x, y)));
-  }
-  clips_.push_back(std::move(next));
+  clips_.push_back({top.box.Intersect(r), top.rounds});
 }
+
+namespace {
+
+// Numbers the lines (columns or rows) of [from, to) that cross a corner arc 0, 1, ... and marks
+// those that lie between the arcs, which `between` tells, with -1. Returns how many cross one.
+template <typename Between>
+int SlotLines(int from, int to, Between between, std::vector<int>& slots) {
+  int count = 0;
+  slots.resize(static_cast<size_t>(std::max(0, to - from)));
+  for (int i = from; i < to; ++i) slots[static_cast<size_t>(i - from)] = between(i) ? -1 : count++;
+  return count;
+}
+
+}  // namespace
 
 void CCanvas::PushRoundClip(const UiRect& r, int ellipseW, int ellipseH) {
   if (ellipseW <= 0 || ellipseH <= 0) {
     PushClip(r);
     return;
   }
-  Clip next{clips_.back().box.Intersect(r), {}};
+  const Clip& top = clips_.back();
+  Clip next{top.box.Intersect(r), top.rounds};
   if (!next.box.IsEmpty()) {
-    next.cover.reserve(static_cast<size_t>(next.box.Width()) * next.box.Height());
-    for (int y = next.box.top; y < next.box.bottom; ++y)
-      for (int x = next.box.left; x < next.box.right; ++x)
-        next.cover.push_back(static_cast<uint8_t>(
-            MulDiv255(ClipCoverage(x, y), RoundRectCoverage(r, ellipseW, ellipseH, x, y))));
+    RoundEdge edge;
+    edge.box = next.box;
+    // The same tests as RoundRectCoverage's: a column or row off every arc is fully inside.
+    const double rx = std::min(ellipseW / 2.0, r.Width() / 2.0);
+    const double ry = std::min(ellipseH / 2.0, r.Height() / 2.0);
+    edge.gridWidth = SlotLines(next.box.left, next.box.right,
+                               [&](int x) { return !(x < r.left + rx) && !(x + 1 > r.right - rx); },
+                               edge.colSlot);
+    const int gridHeight = SlotLines(next.box.top, next.box.bottom,
+                                     [&](int y) { return !(y < r.top + ry) && !(y + 1 > r.bottom - ry); },
+                                     edge.rowSlot);
+    edge.grid.resize(static_cast<size_t>(edge.gridWidth) * gridHeight);
+    for (int y = next.box.top; y < next.box.bottom; ++y) {
+      const int row = edge.rowSlot[static_cast<size_t>(y - next.box.top)];
+      if (row < 0) continue;
+      for (int x = next.box.left; x < next.box.right; ++x) {
+        const int col = edge.colSlot[static_cast<size_t>(x - next.box.left)];
+        if (col >= 0)
+          edge.grid[static_cast<size_t>(row) * edge.gridWidth + col] =
+              static_cast<uint8_t>(RoundRectCoverage(r, ellipseW, ellipseH, x, y));
+      }
+    }
+    rounds_.push_back(std::move(edge));
+    next.rounds = rounds_.size();
   }
-  clips_.push_back(std::move(next));
+  clips_.push_back(next);
 }
 
 void CCanvas::PopClip() {
   if (clips_.size() > 1) clips_.pop_back();
+  rounds_.resize(clips_.back().rounds);
+}
+
+unsigned CCanvas::RoundEdge::At(int x, int y) const {
+  const int col = colSlot[static_cast<size_t>(x - box.left)];
+  const int row = rowSlot[static_cast<size_t>(y - box.top)];
+  if (col < 0 || row < 0) return 255;
+  return grid[static_cast<size_t>(row) * gridWidth + col];
 }
 
 unsigned CCanvas::ClipCoverage(int x, int y) const {
-  const Clip& c = clips_.back();
-  if (c.cover.empty()) return 255;
-  return c.cover[static_cast<size_t>(y - c.box.top) * c.box.Width() + (x - c.box.left)];
+  // Nested rounded clips multiply, outermost first.
+  unsigned coverage = 255;
+  for (size_t i = 0; i < clips_.back().rounds; ++i) coverage = MulDiv255(coverage, rounds_[i].At(x, y));
+  return coverage;
 }
 
 void CCanvas::Blend(int x, int y, uint32_t premul, unsigned coverage) {

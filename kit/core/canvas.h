@@ -34,10 +34,21 @@ class CCanvas {
   void BlendMask(const uint8_t* coverage, int w, int h, int stride, int x, int y, uint32_t argb);
 
  private:
-  // A clip is a box plus, for rounded clips, a per-pixel coverage over that box.
+  // The anti-aliased edge of one rounded clip, over the box it was pushed with. Only the corner
+  // squares are partly covered: a pixel whose column or row lies between the arcs is fully
+  // inside, so coverage is kept for the corner squares alone.
+  struct RoundEdge {
+    UiRect box;
+    // Per column and per row of box: its index among those that cross an arc, or -1.
+    std::vector<int> colSlot, rowSlot;
+    int gridWidth = 0;           // columns that cross an arc
+    std::vector<uint8_t> grid;   // coverage where such a column meets such a row
+    unsigned At(int x, int y) const;
+  };
+  // A clip is a box inside the rounded edges rounds_[0, rounds) (the enclosing clips' ones too).
   struct Clip {
     UiRect box;
-    std::vector<uint8_t> cover;  // empty: fully inside everywhere in box
+    size_t rounds = 0;
   };
 
   uint32_t* Row(int y) { return pixels_ + static_cast<ptrdiff_t>(y) * stride_; }
@@ -52,6 +63,7 @@ class CCanvas {
   uint32_t* pixels_;
   int width_, height_, stride_;
   std::vector<Clip> clips_;
+  std::vector<RoundEdge> rounds_;
 };
 
 // Coverage 0..255 of pixel (x,y) by the rounded rectangle r with the given ellipse size

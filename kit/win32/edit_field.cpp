@@ -1,11 +1,10 @@
 #include "kit/win32/edit_field.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "kit/core/controls.h"
+#include "kit/win32/common_controls.h"
 #include "kit/win32/gdi_text_renderer.h"
 #include "kit/win32/paint_manager_ui.h"
 
@@ -31,7 +30,7 @@ CEditField::CEditField(CPaintManagerUI& manager, CGdiTextRenderer& renderer)
 
 CEditField::~CEditField() {
   if (hwnd_ && IsWindow(hwnd_)) {
-    RemoveWindowSubclass(hwnd_, SubclassProc, 0);
+    comctl::RemoveWindowSubclass(hwnd_, SubclassProc, 0);
     DestroyWindow(hwnd_);
   }
 }
@@ -59,7 +58,12 @@ void CEditField::Show(CEditUI* control) {
     hwnd_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_CLIPSIBLINGS | ES_LEFT | ES_AUTOHSCROLL,
                             0, 0, 0, 0, parent, nullptr, CPaintManagerUI::GetInstance(), nullptr);
     if (!hwnd_) return;
-    SetWindowSubclass(hwnd_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    // Without its subclass the field would not hand Return and Tab back to the kit.
+    if (!comctl::SetWindowSubclass(hwnd_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this))) {
+      DestroyWindow(hwnd_);
+      hwnd_ = nullptr;
+      return;
+    }
   }
   control_ = control;
   ApplyLook(control, false);
@@ -162,12 +166,12 @@ LRESULT CALLBACK CEditField::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LP
         if (wParam == L'\r' || wParam == L'\n' || wParam == L'\t') return 0;  // would only beep
         break;
       case WM_LBUTTONDOWN: {
-        LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+        LRESULT result = comctl::DefSubclassProc(hwnd, msg, wParam, lParam);
         SendMessageW(hwnd, EM_SETSEL, 0, -1);  // a click selects the whole text
         return result;
       }
       case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, SubclassProc, 0);
+        comctl::RemoveWindowSubclass(hwnd, SubclassProc, 0);
         self->hwnd_ = nullptr;
         self->control_ = nullptr;
         break;
@@ -176,7 +180,7 @@ LRESULT CALLBACK CEditField::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LP
     // Nothing unwinds into the system's code; the key is simply not handled further.
     return 0;
   }
-  return DefSubclassProc(hwnd, msg, wParam, lParam);
+  return comctl::DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace DuiLib

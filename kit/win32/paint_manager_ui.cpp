@@ -77,6 +77,13 @@ UiRect Union(const UiRect& a, const UiRect& b) {
           std::max(a.bottom, b.bottom)};
 }
 
+bool Covers(const UiRect& outer, const UiRect& inner) {
+  return !outer.IsEmpty() && inner.left >= outer.left && inner.top >= outer.top &&
+         inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+int64_t Area(const UiRect& r) { return r.IsEmpty() ? 0 : int64_t(r.Width()) * r.Height(); }
+
 UiRect FromRECT(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 UiSize ClientSize(HWND hwnd) {
@@ -329,6 +336,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       lRes = 1;  // every pixel is painted from the back buffer
       return true;
     case WM_SIZE:
+      // A new size may cut the update region back to the new client area.
+      ForgetWaitingPaint();
       if (wParam != SIZE_MINIMIZED) {
         SetClientSize({LOWORD(lParam), HIWORD(lParam)});
         if (edit_) edit_->Reposition();
@@ -481,6 +490,7 @@ void CPaintManagerUI::OnPaint() {
   const HWND hwnd = hwnd_;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
+  ForgetWaitingPaint();  // BeginPaint has emptied the update region
   const UiRect invalid = FromRECT(ps.rcPaint);
   if (IsLayered()) {
     EndPaint(hwnd, &ps);
@@ -517,7 +527,7 @@ bool CPaintManagerUI::EnsureLayeredStyle() {
 void CPaintManagerUI::ComposeLayered() {
   UiRect dirty;
   {
-    std::lock_guard<std::mutex> lock(layeredLock_);
+    std::lock_guard<std::mutex> lock(invalidLock_);
     dirty = layeredDirty_;
     layeredDirty_ = UiRect{};
     composePosted_ = false;
@@ -560,13 +570,28 @@ void CPaintManagerUI::Invalidate(const UiRect& r) {
   HWND hwnd = hwnd_;
   if (!hwnd || r.IsEmpty()) return;
   if (IsLayered()) {
-    std::lock_guard<std::mutex> lock(layeredLock_);
+    std::lock_guard<std::mutex> lock(invalidLock_);
     layeredDirty_ = Union(layeredDirty_, r);
     if (!composePosted_) composePosted_ = PostMessageW(hwnd, ComposeMessage(), 0, 0) != FALSE;
     return;
   }
+  // Each InvalidateRect is a round trip to the window system, and building a tree asks for the
+  // whole client a few hundred times before its first paint: an area already waiting is not
+  // asked for again.
+  {
+    std::lock_guard<std::mutex> lock(invalidLock_);
+    if (Covers(waitingPaint_, r)) return;
+    // One rectangle that lies wholly in the window's update region (a bounding box of two
+    // requests could cover parts that were never invalidated).
+    if (Covers(r, waitingPaint_) || Area(r) > Area(waitingPaint_)) waitingPaint_ = r;
+  }
   RECT rc = {r.left, r.top, r.right, r.bottom};
   InvalidateRect(hwnd, &rc, FALSE);
+}
+
+void CPaintManagerUI::ForgetWaitingPaint() {
+  std::lock_guard<std::mutex> lock(invalidLock_);
+  waitingPaint_ = UiRect{};
 }
 
 void CPaintManagerUI::ResizeClient(UiSize sz) {

@@ -78,9 +78,9 @@ class CPaintManagerUI : public CPaintManagerCore {
 
  private:
   void OnPaint();
+  void ForgetWaitingPaint();  // the update region was emptied or cut
   // WM_DPICHANGED: the window moved to a display of another scale.
   void OnDpiChanged(int dpi, const RECT* suggested);
-  void Compose(const UiRect& invalid);  // paints `invalid` into the back buffer and shows it
   void ComposeLayered();
   bool EnsureLayeredStyle();
   void OnMouseMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -109,9 +109,13 @@ class CPaintManagerUI : public CPaintManagerCore {
   std::deque<UiJob*> jobs_;
   bool acceptingJobs_ = false;  // from Init until the window starts being destroyed
 
-  // Layered windows get no WM_PAINT: invalid areas gather here (from any thread) until the
-  // window's thread composes them.
-  std::mutex layeredLock_;
+  // Invalidations may come from any thread.
+  std::mutex invalidLock_;
+  // A part of the window's update region, which needs no InvalidateRect again until it is
+  // painted (windows that get WM_PAINT).
+  UiRect waitingPaint_;
+  // Layered windows get no WM_PAINT: invalid areas gather here until the window's thread
+  // composes them.
   UiRect layeredDirty_;
   bool composePosted_ = false;
 };

@@ -1,8 +1,7 @@
 #include "kit/win32/tooltip.h"
 
-#include <commctrl.h>
-
 #include "kit/core/dpi_scale.h"
+#include "kit/win32/common_controls.h"
 #include "kit/win32/dpi.h"
 
 namespace DuiLib {
@@ -43,7 +42,7 @@ CTooltip::~CTooltip() {
 bool CTooltip::EnsureWindow() {
   if (tip_ && IsWindow(tip_)) return true;
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
+  if (!comctl::InitCommonControlsEx(&icc)) return false;
   tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner_, nullptr,
                          nullptr, nullptr);

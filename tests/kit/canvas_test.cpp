@@ -196,6 +196,55 @@ TEST_F(CanvasTest, NestedClipsCombine) {
   EXPECT_EQ((UiRect{0, 0, kW, kH}), canvas.ClipBox());
 }
 
+// Rounded clips keep their coverage for the corner squares only; every pixel must still get the
+// product of each clip's RoundRectCoverage, as a mask over the whole clip would give it.
+TEST_F(CanvasTest, RoundClipCoverageIsTheProductOfTheClipsAtEveryPixel) {
+  struct Round {
+    UiRect r;
+    int ellipseW, ellipseH;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Round> rounds;  // pushed in order, outermost first
+    UiRect inner;               // a plain clip pushed last (empty: none)
+  } cases[] = {
+      {"one clip", {{{0, 0, kW, kH}, 8, 8}}, {}},
+      {"odd size, unequal radii", {{{3, 2, 36, 27}, 13, 6}}, {}},
+      {"ellipse larger than the rectangle", {{{5, 5, 20, 14}, 40, 40}}, {}},
+      {"beyond the canvas", {{{-10, -8, 30, 25}, 20, 20}}, {}},
+      {"nested and overlapping", {{{0, 0, 30, 24}, 10, 10}, {{6, 4, kW, kH}, 9, 12}}, {}},
+      {"plain clip inside", {{{2, 1, 38, 29}, 12, 12}}, {0, 0, 9, 30}},
+  };
+  for (const Case& c : cases) {
+    std::fill(pixels.begin(), pixels.end(), 0);
+    UiRect box{0, 0, kW, kH};
+    for (const Round& round : c.rounds) {
+      canvas.PushRoundClip(round.r, round.ellipseW, round.ellipseH);
+      box = box.Intersect(round.r);
+    }
+    if (!c.inner.IsEmpty()) {
+      canvas.PushClip(c.inner);
+      box = box.Intersect(c.inner);
+    }
+    canvas.FillRect({0, 0, kW, kH}, 0xFFFFFFFF);  // opaque white: alpha shows the coverage
+    for (size_t i = 0; i < c.rounds.size() + (c.inner.IsEmpty() ? 0 : 1); ++i) canvas.PopClip();
+
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        unsigned expected = 0;
+        if (box.Contains({x, y})) {
+          expected = 255;
+          for (const Round& round : c.rounds) {
+            const unsigned t = expected * RoundRectCoverage(round.r, round.ellipseW, round.ellipseH, x, y) + 128;
+            expected = (t + (t >> 8)) >> 8;
+          }
+        }
+        ASSERT_EQ(expected, canvas.PixelAt(x, y) >> 24) << c.name << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(CanvasTest, NothingIsDrawnOutsideTheClip) {
   const UiRect clip{5, 5, 12, 11};
   const std::vector<uint8_t> mask(kW * kH, 255);

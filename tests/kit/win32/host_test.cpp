@@ -449,6 +449,36 @@ TEST_F(UiWindowTest, TheLayoutSizesTheWindowAndTheFirstVisiblePaintRaisesWindowI
   EXPECT_TRUE(Noted(trace, L"windowinit"));
 }
 
+// Requests inside an area that already waits for a paint are not passed on again; whatever was
+// asked for must still be in the update region, and asking again after a paint counts again.
+TEST_F(UiWindowTest, InvalidatedAreasWaitForThePaintAndCountAgainAfterIt) {
+  Open(L"<Window size=\"160,90\"><VerticalLayout bkcolor=\"#FF336699\"/></Window>");
+  const HWND hwnd = window->GetHWND();
+  ShowWindow(hwnd, SW_SHOWNA);
+  UpdateWindow(hwnd);
+  auto waiting = [hwnd](std::initializer_list<POINT> points) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(hwnd, region, FALSE);
+    bool all = true;
+    for (POINT p : points) all = all && PtInRegion(region, p.x, p.y);
+    DeleteObject(region);
+    return all;
+  };
+  ASSERT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+  window->m_pm.Invalidate({10, 10, 40, 40});
+  window->m_pm.Invalidate({20, 20, 30, 30});    // inside the first
+  window->m_pm.Invalidate({100, 50, 120, 70});  // apart from it
+  window->m_pm.Invalidate({60, 20, 70, 30});    // between the two, in neither
+  window->m_pm.Invalidate({5, 5, 50, 45});      // around the first
+  EXPECT_TRUE(waiting({{10, 10}, {39, 39}, {100, 50}, {119, 69}, {60, 20}, {69, 29}, {5, 5}, {49, 44}}));
+  EXPECT_FALSE(waiting({{140, 80}}));
+
+  UpdateWindow(hwnd);
+  ASSERT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+  window->m_pm.Invalidate({20, 20, 30, 30});
+  EXPECT_TRUE(waiting({{20, 20}, {29, 29}}));
+}
+
 TEST_F(UiWindowTest, ALayeredWindowIsComposedWithPerPixelAlpha) {
   Open(L"<Window size=\"120,80\" bktrans=\"true\"><VerticalLayout bkcolor=\"#80FF0000\"/></Window>");
   EXPECT_TRUE(window->m_pm.IsLayered());

@@ -221,14 +221,13 @@ PayloadArchive::PayloadArchive(HMODULE module) {
   if (!bytes) return;
   const DWORD size = SizeofResource(module, info);
   uint64_t offset = 0;
-  file_ = OpenModuleFile(module ? module : GetModuleHandleW(nullptr), bytes, size, &offset);
-  archive_ = file_ != INVALID_HANDLE_VALUE ? OpenArchiveFromFile(file_, offset, size)
-                                           : OpenArchiveFromMemory(bytes, size);
+  file_.reset(OpenModuleFile(module ? module : GetModuleHandleW(nullptr), bytes, size, &offset));
+  archive_ = file_ ? OpenArchiveFromFile(file_.get(), offset, size)
+                   : OpenArchiveFromMemory(bytes, size);
 }
 
 PayloadArchive::~PayloadArchive() {
   if (archive_) CloseArchive(archive_);
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   if (resource_) FreeResource(resource_);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/win32/unique_handle.h"
 #include "sysops/zip_reader.h"
 
 // How an extraction went entry by entry. `complete()` is what an installation needs: every
@@ -30,7 +31,7 @@ class PayloadArchive {
 
  private:
   HGLOBAL resource_ = nullptr;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  UniqueHandle file_;
   ZipArchive* archive_ = nullptr;
 };
 

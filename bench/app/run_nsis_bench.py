@@ -4,11 +4,12 @@
 Builds an NSIS 3 installer (zlib, not solid: NSIS's default) of the files of the installer's own
 payload with Debian's makensis, then runs both silently in turns in a throwaway prefix, on a
 private Xvfb, with Wine's desktop process held up by a hidden window so that neither pays its
-start. Before each run the previous installation is taken away (folder, registry entries, the
+start (with --cold, only Wine's server is held, so that each run starts the desktop again if it
+needs one). Before each run the previous installation is taken away (folder, registry entries, the
 started program), so that every run installs afresh. Prints the medians, their ratio (target
 <= 0.7), the spread, and both programs' peak resident memory (target: ours at most NSIS's + 8 MiB).
 
-    bench/app/run_nsis_bench.py [--runs N] [--large] [--setup EXE] [--versus EXE]
+    bench/app/run_nsis_bench.py [--runs N] [--large] [--cold] [--setup EXE] [--versus EXE]
 
 --large takes the installer with the 60 MB payload; --setup measures another build of ours, and
 --versus compares with another build of ours instead of NSIS (to measure one change). Needs a
@@ -89,6 +90,29 @@ class Prefix:
     def hold_desktop(self, helper):
         self.holder = subprocess.Popen(["wine", str(helper), "hold"], env=self.env)
 
+    def hold_server(self):
+        """Keeps Wine's server and services running between runs; the desktop process still ends
+        with the last program."""
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+
+    def desktop_running(self):
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                command = Path(f"/proc/{pid}/cmdline").read_bytes()
+                environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if b"explorer.exe" in command and f"WINEPREFIX={self.path}".encode() in environ:
+                return True
+        return False
+
+    def await_no_desktop(self):
+        deadline = time.monotonic() + 30
+        while self.desktop_running():
+            if time.monotonic() > deadline:
+                sys.exit("Wine's desktop process did not end")
+            time.sleep(0.05)
+
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env)
         if self.holder:
@@ -117,6 +141,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--large", action="store_true", help="the installer with the 60 MB payload")
+    parser.add_argument("--cold", action="store_true",
+                        help="no desktop held: every run starts Wine's desktop process if it needs one")
     parser.add_argument("--setup", type=Path, help="another build of the installer to measure")
     parser.add_argument("--versus", type=Path, help="another build of ours to compare with, instead of NSIS")
     args = parser.parse_args()
@@ -140,7 +166,10 @@ def main():
         other = "versus" if args.versus else "nsis"
         rival = args.versus or build_nsis_installer(payload, work)
         prefix = Prefix()
-        prefix.hold_desktop(helper)
+        if args.cold:
+            prefix.hold_server()
+        else:
+            prefix.hold_desktop(helper)
         programs = {"ours": (setup, r"C:\bench\ours"), other: (rival, r"C:\bench\other")}
         installed = {"ours": prefix.path / "drive_c" / "bench" / "ours",
                      other: prefix.path / "drive_c" / "bench" / "other"}
@@ -148,6 +177,8 @@ def main():
         def run(name):
             prefix.wine(helper, "reset", check=True)
             shutil.rmtree(installed[name], ignore_errors=True)
+            if args.cold:
+                prefix.await_no_desktop()
             program, folder = programs[name]
             seconds, code, peak, system = timed_run(prefix, program, folder)
             if code != 0:
@@ -167,7 +198,8 @@ def main():
                 systems[name].append(system)
 
         files = sum(1 for _ in installed["ours"].rglob("*") if _.is_file())
-        print(f"silent installation, {args.runs} alternating runs each, Wine's desktop held, "
+        condition = "Wine's desktop started again by each run" if args.cold else "Wine's desktop held"
+        print(f"silent installation, {args.runs} alternating runs each, {condition}, "
               f"{files} files in the installed folder ({'large' if args.large else 'sample'} payload)")
         print(f"{'':8} {'median ms':>10} {'min ms':>8} {'max ms':>8} {'sys ms':>7} {'peak RSS MiB':>13}")
         for name in programs:

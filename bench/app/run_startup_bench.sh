@@ -17,6 +17,13 @@ DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
 echo "at 96 DPI, against a minimal window:"
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}"
+# Start-up must not grow with the program's size: the same with the 60 MB payload.
+LARGE=$BUILD/tests/e2e/quor-rds-setup-large.exe
+if [ -f "$LARGE" ]; then
+  echo "at 96 DPI, the installer with the large payload, against a minimal window:"
+  DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
+    "$LARGE" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}" | head -n 1
+fi
 echo "at 96 DPI, against a minimal window with the installer's manifest:"
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window_manifest.exe" "${RUNS:-5}" | head -n 1

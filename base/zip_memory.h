@@ -14,7 +14,6 @@ struct ZipMemory {
 };
 
 // Sets `functions` to read `memory`, which must outlive every stream opened through them. Each
-// stream is a cursor of its own and is opened for reading only. A read that comes short counts as
-// an error until the next seek: minizip otherwise takes it for success (its UNZ_EOF equals
-// UNZ_OK) and reads a cut archive as if zeros followed.
+// stream is a cursor of its own, kept by the rules of base/zip_stream.h: reading only, seeks
+// inside the memory, and a short read is an error until the next seek.
 void SetZipMemoryFunctions(zlib_filefunc_def_s* functions, const ZipMemory* memory);

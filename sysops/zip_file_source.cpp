@@ -1,6 +1,6 @@
 #include "sysops/zip_file_source.h"
 
-#include <minizip/ioapi.h>
+#include "base/zip_stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,10 +11,8 @@ namespace {
 // Large enough for a run of directory records or one local header with its name and extra field.
 constexpr uint32_t kBlockSize = 4096;
 
-struct Cursor {
-  ZipFileSource* source;
-  uint32_t position = 0;
-  bool shortRead = false;
+struct Cursor : ZipStreamCursor {
+  ZipFileSource* source = nullptr;
   uint32_t blockStart = 0;  // the bytes of [blockStart, blockStart + blockLength) are in `block`
   uint32_t blockLength = 0;
   unsigned char block[kBlockSize];
@@ -22,10 +20,11 @@ struct Cursor {
 
 // Brings the block at the cursor's position in; false when the file cannot give it.
 bool Refill(Cursor* c) {
-  const uint32_t n = std::min(kBlockSize, c->source->size - c->position);
-  c->blockStart = c->position;
+  const uint32_t at = static_cast<uint32_t>(c->position);
+  const uint32_t n = std::min(kBlockSize, c->source->size - at);
+  c->blockStart = at;
   c->blockLength = 0;
-  if (!ReadSourceAt(*c->source, c->position, c->block, n)) return false;
+  if (!ReadSourceAt(*c->source, at, c->block, n)) return false;
   c->blockLength = n;
   return true;
 }
@@ -34,21 +33,22 @@ bool Refill(Cursor* c) {
 // file fails.
 uLong ReadThroughBlock(Cursor* c, unsigned char* out, uLong size) {
   uLong done = 0;
-  while (done < size && c->position < c->source->size) {
+  while (done < size && c->position < c->size) {
     const bool inBlock = c->position >= c->blockStart && c->position - c->blockStart < c->blockLength;
     if (!inBlock) {
       const uLong left = size - done;
       // A read of a block or more goes straight to the caller's buffer.
       if (left >= kBlockSize) {
-        const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(left), c->source->size - c->position);
-        if (!ReadSourceAt(*c->source, c->position, out + done, n)) return done;
+        const uint32_t at = static_cast<uint32_t>(c->position);
+        const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(left), c->source->size - at);
+        if (!ReadSourceAt(*c->source, at, out + done, n)) return done;
         c->position += n;
         done += n;
         continue;
       }
       if (!Refill(c)) return done;
     }
-    const uint32_t at = c->position - c->blockStart;
+    const uint32_t at = static_cast<uint32_t>(c->position) - c->blockStart;
     const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(size - done), c->blockLength - at);
     std::memcpy(out + done, c->block + at, n);
     c->position += n;
@@ -58,9 +58,11 @@ uLong ReadThroughBlock(Cursor* c, unsigned char* out, uLong size) {
 }
 
 voidpf ZCALLBACK OpenFile(voidpf opaque, const char*, int mode) {
-  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+  if (!OpensForReading(mode)) return nullptr;
   Cursor* c = new (std::nothrow) Cursor;
-  if (c) c->source = static_cast<ZipFileSource*>(opaque);
+  if (!c) return nullptr;
+  c->source = static_cast<ZipFileSource*>(opaque);
+  c->size = c->source->size;
   return c;
 }
 
@@ -70,29 +72,6 @@ uLong ZCALLBACK ReadFromFile(voidpf, voidpf stream, void* buffer, uLong size) {
   if (count < size) c->shortRead = true;
   return count;
 }
-
-uLong ZCALLBACK WriteToFile(voidpf, voidpf, const void*, uLong) { return 0; }
-
-long ZCALLBACK TellFile(voidpf, voidpf stream) { return static_cast<long>(static_cast<Cursor*>(stream)->position); }
-
-long ZCALLBACK SeekFile(voidpf, voidpf stream, uLong offset, int origin) {
-  Cursor* c = static_cast<Cursor*>(stream);
-  uint32_t base = 0;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = c->position;
-  else if (origin == ZLIB_FILEFUNC_SEEK_END) base = c->source->size;
-  else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
-  if (offset > c->source->size - base) return -1;  // never past the end of the source
-  c->position = base + static_cast<uint32_t>(offset);
-  c->shortRead = false;
-  return 0;
-}
-
-int ZCALLBACK CloseFile(voidpf, voidpf stream) {
-  delete static_cast<Cursor*>(stream);
-  return 0;
-}
-
-int ZCALLBACK ErrorOfFile(voidpf, voidpf stream) { return static_cast<Cursor*>(stream)->shortRead; }
 
 }  // namespace
 
@@ -109,5 +88,12 @@ bool ReadSourceAt(ZipFileSource& source, uint32_t at, void* buffer, DWORD n) {
 }
 
 void SetZipFileFunctions(zlib_filefunc_def_s* functions, ZipFileSource* source) {
-  *functions = {OpenFile, ReadFromFile, WriteToFile, TellFile, SeekFile, CloseFile, ErrorOfFile, source};
+  *functions = {OpenFile,
+                ReadFromFile,
+                WriteNothing,
+                TellZipStream<Cursor>,
+                SeekZipStream<Cursor>,
+                CloseZipStream<Cursor>,
+                ErrorOfZipStream<Cursor>,
+                source};
 }

@@ -359,35 +359,6 @@ bool ListEntries(unzFile file, ZipArchive* archive) {
 
 // ---- Writing one file entry ----
 
-// A file created for an entry, closed on every way out.
-class OutputFile {
- public:
-  OutputFile() = default;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  bool Create(const std::wstring& path, DWORD attributes) {
-    handle_.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
-    return handle_.valid();
-  }
-  bool Write(const unsigned char* data, size_t size) {
-    while (size > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, kMaxWrite));
-      DWORD written = 0;
-      if (!WriteFile(handle_.get(), data, chunk, &written, nullptr) || written != chunk) return false;
-      data += chunk;
-      size -= chunk;
-    }
-    return true;
-  }
-  void SetTimes(const FILETIME& creation, const FILETIME& access, const FILETIME& write) {
-    SetFileTime(handle_.get(), &creation, &access, &write);
-  }
-
- private:
-  static constexpr size_t kMaxWrite = 64 * 1024 * 1024;
-  UniqueHandle handle_;
-};
-
 // An entry's stored bytes: where they lie in memory, or in the archive's file, read only when
 // needed.
 class StoredData {
@@ -421,6 +392,60 @@ struct FileJob {
   DWORD attributes;
 };
 
+LARGE_INTEGER AsLargeInteger(const FILETIME& time) {
+  LARGE_INTEGER value;
+  value.LowPart = time.dwLowDateTime;
+  value.HighPart = static_cast<LONG>(time.dwHighDateTime);
+  return value;
+}
+
+// A file written for an entry, closed on every way out. A file already there is opened as it is
+// and written over rather than emptied when opened: under Wine that truncation runs in its
+// server, which every thread waits on. What lies past the bytes written is cut off when the file
+// is finished, or closed after a failure.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() {
+    if (handle_.valid() && !finished_) SetEndOfFile(handle_.get());
+  }
+  bool Create(const std::wstring& path, DWORD attributes) {
+    handle_.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, attributes, nullptr));
+    return handle_.valid();
+  }
+  bool Write(const unsigned char* data, size_t size) {
+    while (size > 0) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, kMaxWrite));
+      DWORD written = 0;
+      if (!WriteFile(handle_.get(), data, chunk, &written, nullptr) || written != chunk) return false;
+      data += chunk;
+      size -= chunk;
+    }
+    return true;
+  }
+  // Cuts the file after the bytes written, then gives it the entry's times and attributes (a file
+  // that was there kept its own when opened); false when the cut fails.
+  bool Finish(const FileJob& job) {
+    finished_ = true;
+    if (!SetEndOfFile(handle_.get())) return false;
+    FILE_BASIC_INFO info{};
+    info.CreationTime = AsLargeInteger(job.creationTime);
+    info.LastAccessTime = AsLargeInteger(job.accessTime);
+    info.LastWriteTime = AsLargeInteger(job.writeTime);
+    // What creating the file over an existing one gives it.
+    info.FileAttributes = (job.attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE;
+    SetFileInformationByHandle(handle_.get(), FileBasicInfo, &info, sizeof info);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxWrite = 64 * 1024 * 1024;
+  UniqueHandle handle_;
+  bool finished_ = false;
+};
+
 uLong DeclaredSize(const FileJob& job) { return job.entry.info.uncompressed_size; }
 bool IsStored(const FileJob& job) { return job.entry.info.compression_method == 0; }
 
@@ -443,9 +468,7 @@ class Decompressor {
 ZipResult WriteOut(const FileJob& job, const unsigned char* data, OutputFile& file) {
   CreateFolderLevels(job.folders);
   if (!file.Create(job.target, job.attributes)) return kZipCreateFailed;
-  if (!file.Write(data, DeclaredSize(job))) return kZipWriteFailed;
-  file.SetTimes(job.creationTime, job.accessTime, job.writeTime);
-  return kZipOk;
+  return file.Write(data, DeclaredSize(job)) && file.Finish(job) ? kZipOk : kZipWriteFailed;
 }
 
 // The whole entry's data: `stored` itself, or inflated into `buffer`; its sizes and checksum
@@ -544,7 +567,7 @@ ZipResult WriteStreamed(const FileJob& job, unsigned char* buffers) {
   if (result == kZipOk && !ended && !(input.Feed(&z) && StreamEndsHere(&z))) result = kZipDataError;
   if (!IsStored(job)) inflateEnd(&z);
   if (result == kZipOk && crc != job.entry.info.crc) result = kZipChecksum;
-  if (result == kZipOk) file.SetTimes(job.creationTime, job.accessTime, job.writeTime);
+  if (result == kZipOk && !file.Finish(job)) result = kZipWriteFailed;
   return result;
 }
 

@@ -119,6 +119,20 @@ void DrainOnThreads(EntryQueue& queue, int threads) {
   }
 }
 
+// The entries, sorted largest first, taken alternately from the large end and the small one: the
+// buffers of a few large entries fill the reader's budget, so that large entries run next to small
+// ones rather than next to each other and waiting for each other, and no thread is left with a
+// large entry at the end.
+std::vector<int32_t> LargeBetweenSmall(const std::vector<int32_t>& largestFirst) {
+  std::vector<int32_t> order;
+  order.reserve(largestFirst.size());
+  for (size_t large = 0, small = largestFirst.size(); large < small;) {
+    order.push_back(largestFirst[large++]);
+    if (large < small) order.push_back(largestFirst[--small]);
+  }
+  return order;
+}
+
 void Report(const std::vector<ArchiveEntry>& entries, const std::vector<ZipResult>& results, ExtractReport& report) {
   for (size_t i = 0; i < entries.size(); ++i) {
     ++report.entriesTried;
@@ -173,7 +187,6 @@ bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder, ExtractRe
   std::vector<ZipResult> results(n, kZipOk);
   for (size_t i = 0; i < n; ++i) results[i] = GetArchiveEntry(archive, static_cast<int32_t>(i), &entries[i]);
 
-  // The largest first, so that no thread is left with a large entry at the end.
   const std::vector<bool> inOrder = EntriesInOrder(entries);
   std::vector<int32_t> anyOrder, archiveOrder;
   for (size_t i = 0; i < n; ++i) {
@@ -184,7 +197,7 @@ bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder, ExtractRe
     return entries[static_cast<size_t>(a)].compressedSize > entries[static_cast<size_t>(b)].compressedSize;
   });
   const int threads = ExtractionThreads(anyOrder.size());
-  EntryQueue parallel(archive, entries, std::move(anyOrder), results);
+  EntryQueue parallel(archive, entries, LargeBetweenSmall(anyOrder), results);
   DrainOnThreads(parallel, threads);
   EntryQueue sequential(archive, entries, std::move(archiveOrder), results);
   sequential.Drain();

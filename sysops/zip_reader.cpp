@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -24,9 +25,10 @@ namespace {
 // while most program files still get the whole-entry check before their file is touched.
 constexpr uLong kWholeEntryLimit = 2 * 1024 * 1024;
 constexpr uLong kStreamBlock = 256 * 1024;
-// What entries extracted at the same time may hold in buffers together: the two buffers of the
-// largest whole entry (its stored bytes read from a file and its output), so that no entry needs
-// more than all of it. An entry that does not fit waits until the others give theirs back.
+// What the entries' buffers, in use or kept for the next entries, may hold together: the two
+// buffers of the largest whole entry (its stored bytes read from a file and its output), so that
+// no entry needs more than all of it. An entry that does not fit waits until the others give
+// theirs back.
 constexpr uint64_t kBufferBudget = 2 * uint64_t{kWholeEntryLimit};
 constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT"
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
@@ -208,46 +210,107 @@ struct EntryData {
   bool headerRead = false;  // the local header was readable and names a known method
 };
 
-// Buffer bytes shared by the entries extracted at the same time.
-class BufferBudget {
+std::unique_ptr<unsigned char[]> Allocate(uint64_t size) {
+  return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[std::max<uint64_t>(size, 1)]);
+}
+
+// Buffers shared by the entries extracted at the same time and kept for the next ones: each page
+// of a fresh buffer costs a fault when first touched (under Wine more than reading or inflating
+// into it), so that a buffer once used is used again. Together the buffers, in use or kept, hold
+// at most kBufferBudget bytes; an entry that finds no room waits until others give theirs back.
+class BufferPool {
  public:
-  void Take(uint64_t bytes) {
+  struct Block {
+    std::unique_ptr<unsigned char[]> bytes;  // null when there was no memory for it
+    uint64_t size = 0;
+  };
+
+  // The smallest kept block of at least `size` bytes, or a new one.
+  Block Take(uint64_t size) {
     AcquireSRWLockExclusive(&lock_);
-    while (used_ > 0 && used_ + bytes > kBufferBudget) SleepConditionVariableSRW(&freed_, &lock_, INFINITE, 0);
-    used_ += bytes;
+    const auto fit = WaitForRoom(size);
+    if (fit != kept_.end()) {
+      Block block = std::move(*fit);
+      kept_.erase(fit);
+      ReleaseSRWLockExclusive(&lock_);
+      return block;
+    }
+    held_ += size;
     ReleaseSRWLockExclusive(&lock_);
+    Block block{Allocate(size), size};
+    if (!block.bytes) {
+      Forget(size);
+      return block;
+    }
+    // A new block's pages are brought in here, where their faults run alongside the other
+    // threads' work, rather than in the read into it, which holds the archive's file.
+    std::memset(block.bytes.get(), 0, size);
+    return block;
   }
-  void Give(uint64_t bytes) {
+
+  void Give(Block block) {
+    if (!block.bytes) return;
     AcquireSRWLockExclusive(&lock_);
-    used_ -= bytes;
+    try {
+      const auto at = std::lower_bound(kept_.begin(), kept_.end(), block.size,
+                                       [](const Block& kept, uint64_t size) { return kept.size < size; });
+      kept_.insert(at, std::move(block));
+    } catch (...) {
+      held_ -= block.size;  // no memory to keep it: it is freed
+    }
     ReleaseSRWLockExclusive(&lock_);
     WakeAllConditionVariable(&freed_);
   }
 
  private:
+  // Under the lock: a kept block that suits `size` (big enough, and not so big that the budget
+  // goes to waste on small entries), or end() once a new block fits, the kept ones that do not
+  // suit freed, largest first, as far as needed for it.
+  std::vector<Block>::iterator WaitForRoom(uint64_t size) {
+    for (;;) {
+      const auto fit = std::find_if(kept_.begin(), kept_.end(), [&](const Block& b) { return b.size >= size; });
+      if (fit != kept_.end() && fit->size <= 2 * size + kStreamBlock) return fit;
+      while (!kept_.empty() && held_ + size > kBufferBudget) {
+        held_ -= kept_.back().size;
+        kept_.pop_back();
+      }
+      if (held_ == 0 || held_ + size <= kBufferBudget) return kept_.end();
+      SleepConditionVariableSRW(&freed_, &lock_, INFINITE, 0);
+    }
+  }
+
+  void Forget(uint64_t size) {
+    AcquireSRWLockExclusive(&lock_);
+    held_ -= size;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&freed_);
+  }
+
   SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE freed_ = CONDITION_VARIABLE_INIT;
-  uint64_t used_ = 0;
+  uint64_t held_ = 0;        // the sizes of all blocks, in use or kept
+  std::vector<Block> kept_;  // smallest first
 };
 
-// A share of the budget, held while an entry's buffers exist.
-class BudgetShare {
+// A block of the pool, given back on every way out.
+class PooledBuffer {
  public:
-  BudgetShare(BufferBudget& budget, uint64_t bytes) : budget_(budget), bytes_(bytes) { budget_.Take(bytes_); }
-  BudgetShare(const BudgetShare&) = delete;
-  BudgetShare& operator=(const BudgetShare&) = delete;
-  ~BudgetShare() { budget_.Give(bytes_); }
+  PooledBuffer(BufferPool& pool, uint64_t size) : pool_(pool), block_(pool.Take(size)) {}
+  PooledBuffer(const PooledBuffer&) = delete;
+  PooledBuffer& operator=(const PooledBuffer&) = delete;
+  ~PooledBuffer() { pool_.Give(std::move(block_)); }
+  unsigned char* get() const { return block_.bytes.get(); }
 
  private:
-  BufferBudget& budget_;
-  uint64_t bytes_;
+  BufferPool& pool_;
+  BufferPool::Block block_;
 };
 
 struct ZipArchive {
   ZipMemory memory{};     // where the archive lies, unless it is read from `file`
   mutable ZipFileSource file;  // the file the archive is read from, when given; not owned
   size_t size = 0;
-  mutable BufferBudget budget;
+  mutable BufferPool buffers;
   std::vector<EntryData> entries;  // by index, in central-directory order
   std::wstring baseFolder;
 };
@@ -296,33 +359,6 @@ bool ListEntries(unzFile file, ZipArchive* archive) {
 
 // ---- Writing one file entry ----
 
-// An open file, closed on every way out.
-class OutputFile {
- public:
-  OutputFile(const std::wstring& path, DWORD attributes)
-      : handle_(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr)) {}
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  bool opened() const { return handle_.valid(); }
-  bool Write(const unsigned char* data, size_t size) {
-    while (size > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, kMaxWrite));
-      DWORD written = 0;
-      if (!WriteFile(handle_.get(), data, chunk, &written, nullptr) || written != chunk) return false;
-      data += chunk;
-      size -= chunk;
-    }
-    return true;
-  }
-  void SetTimes(const FILETIME& creation, const FILETIME& access, const FILETIME& write) {
-    SetFileTime(handle_.get(), &creation, &access, &write);
-  }
-
- private:
-  static constexpr size_t kMaxWrite = 64 * 1024 * 1024;
-  UniqueHandle handle_;
-};
-
 // An entry's stored bytes: where they lie in memory, or in the archive's file, read only when
 // needed.
 class StoredData {
@@ -356,12 +392,62 @@ struct FileJob {
   DWORD attributes;
 };
 
+LARGE_INTEGER AsLargeInteger(const FILETIME& time) {
+  LARGE_INTEGER value;
+  value.LowPart = time.dwLowDateTime;
+  value.HighPart = static_cast<LONG>(time.dwHighDateTime);
+  return value;
+}
+
+// A file written for an entry, closed on every way out. A file already there is opened as it is
+// and written over rather than emptied when opened: under Wine that truncation runs in its
+// server, which every thread waits on. What lies past the bytes written is cut off when the file
+// is finished, or closed after a failure.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() {
+    if (handle_.valid() && !finished_) SetEndOfFile(handle_.get());
+  }
+  bool Create(const std::wstring& path, DWORD attributes) {
+    handle_.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, attributes, nullptr));
+    return handle_.valid();
+  }
+  bool Write(const unsigned char* data, size_t size) {
+    while (size > 0) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, kMaxWrite));
+      DWORD written = 0;
+      if (!WriteFile(handle_.get(), data, chunk, &written, nullptr) || written != chunk) return false;
+      data += chunk;
+      size -= chunk;
+    }
+    return true;
+  }
+  // Cuts the file after the bytes written, then gives it the entry's times and attributes (a file
+  // that was there kept its own when opened); false when the cut fails.
+  bool Finish(const FileJob& job) {
+    finished_ = true;
+    if (!SetEndOfFile(handle_.get())) return false;
+    FILE_BASIC_INFO info{};
+    info.CreationTime = AsLargeInteger(job.creationTime);
+    info.LastAccessTime = AsLargeInteger(job.accessTime);
+    info.LastWriteTime = AsLargeInteger(job.writeTime);
+    // What creating the file over an existing one gives it.
+    info.FileAttributes = (job.attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE;
+    SetFileInformationByHandle(handle_.get(), FileBasicInfo, &info, sizeof info);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxWrite = 64 * 1024 * 1024;
+  UniqueHandle handle_;
+  bool finished_ = false;
+};
+
 uLong DeclaredSize(const FileJob& job) { return job.entry.info.uncompressed_size; }
 bool IsStored(const FileJob& job) { return job.entry.info.compression_method == 0; }
-
-std::unique_ptr<unsigned char[]> Allocate(uLong size) {
-  return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[std::max<uLong>(size, 1)]);
-}
 
 class Decompressor {
  public:
@@ -377,19 +463,17 @@ class Decompressor {
   libdeflate_decompressor* d_;
 };
 
-// Creates the file and writes `data` in one go: the entry is complete before the file is touched,
+// Creates `file` and writes `data` in one go: the entry is complete before the file is touched,
 // so damaged data never replaces an installed file.
-ZipResult WriteOut(const FileJob& job, const unsigned char* data) {
+ZipResult WriteOut(const FileJob& job, const unsigned char* data, OutputFile& file) {
   CreateFolderLevels(job.folders);
-  OutputFile file(job.target, job.attributes);
-  if (!file.opened()) return kZipCreateFailed;
-  if (!file.Write(data, DeclaredSize(job))) return kZipWriteFailed;
-  file.SetTimes(job.creationTime, job.accessTime, job.writeTime);
-  return kZipOk;
+  if (!file.Create(job.target, job.attributes)) return kZipCreateFailed;
+  return file.Write(data, DeclaredSize(job)) && file.Finish(job) ? kZipOk : kZipWriteFailed;
 }
 
-// The whole entry in memory, its sizes and checksum checked, then one write.
-ZipResult WriteWhole(const FileJob& job, const unsigned char* stored, unsigned char* buffer) {
+// The whole entry's data: `stored` itself, or inflated into `buffer`; its sizes and checksum
+// checked.
+ZipResult CheckWhole(const FileJob& job, const unsigned char* stored, unsigned char* buffer) {
   const uLong size = DeclaredSize(job);
   const unsigned char* data = stored;
   if (!IsStored(job)) {
@@ -401,8 +485,7 @@ ZipResult WriteWhole(const FileJob& job, const unsigned char* stored, unsigned c
     if (rc != LIBDEFLATE_SUCCESS || produced != size) return kZipDataError;
     data = buffer;
   }
-  if (libdeflate_crc32(0, data, size) != job.entry.info.crc) return kZipChecksum;
-  return WriteOut(job, data);
+  return libdeflate_crc32(0, data, size) == job.entry.info.crc ? kZipOk : kZipChecksum;
 }
 
 // Whether the deflate stream, its declared output all produced, ends without another byte.
@@ -416,13 +499,13 @@ bool StreamEndsHere(z_stream* z) {
 // Stored bytes handed to inflate block by block.
 class StoredBlocks {
  public:
-  explicit StoredBlocks(const StoredData& stored) : stored_(stored) {}
-  bool ok() const { return stored_.inMemory() || buffer_; }
+  // `buffer` holds a block read from a file.
+  StoredBlocks(const StoredData& stored, unsigned char* buffer) : stored_(stored), buffer_(buffer) {}
   // Refills `z`'s input when it has run dry; false when a read fails.
   bool Feed(z_stream* z) {
     if (z->avail_in > 0 || next_ == stored_.size()) return true;
     const uLong n = std::min<uLong>(stored_.size() - next_, stored_.inMemory() ? stored_.size() : kStreamBlock);
-    const unsigned char* bytes = stored_.Read(next_, n, buffer_.get());
+    const unsigned char* bytes = stored_.Read(next_, n, buffer_);
     if (!bytes) return false;
     z->next_in = const_cast<Bytef*>(bytes);
     z->avail_in = static_cast<uInt>(n);
@@ -432,7 +515,7 @@ class StoredBlocks {
 
  private:
   const StoredData& stored_;
-  std::unique_ptr<unsigned char[]> buffer_ = stored_.inMemory() ? nullptr : Allocate(kStreamBlock);
+  unsigned char* buffer_;
   uLong next_ = 0;
 };
 
@@ -454,26 +537,25 @@ uLong InflateBlock(z_stream* z, StoredBlocks& input, unsigned char* out, uLong n
   return *ended && produced != left ? 0 : produced;
 }
 
-// An entry too large to hold whole: decompressed and written block by block. A file ended by a
-// failure keeps what was written.
-ZipResult WriteStreamed(const FileJob& job) {
+// An entry too large to hold whole: decompressed and written block by block, through `buffers`
+// of two blocks. A file ended by a failure keeps what was written.
+ZipResult WriteStreamed(const FileJob& job, unsigned char* buffers) {
   const uLong size = DeclaredSize(job);
   if (IsStored(job) && job.stored.size() != size) return kZipDataError;
-  std::unique_ptr<unsigned char[]> block = Allocate(kStreamBlock);
-  StoredBlocks input(job.stored);
-  if (!block || !input.ok()) return kZipWriteFailed;
+  unsigned char* const block = buffers;
+  StoredBlocks input(job.stored, buffers + kStreamBlock);
   z_stream z{};
   if (!IsStored(job) && inflateInit2(&z, -MAX_WBITS) != Z_OK) return kZipWriteFailed;
 
   CreateFolderLevels(job.folders);
-  OutputFile file(job.target, job.attributes);
-  ZipResult result = file.opened() ? kZipOk : kZipCreateFailed;
+  OutputFile file;
+  ZipResult result = file.Create(job.target, job.attributes) ? kZipOk : kZipCreateFailed;
   uint32_t crc = 0;
   bool ended = IsStored(job);
   for (uLong done = 0; result == kZipOk && done < size;) {
     uLong n = std::min<uLong>(size - done, kStreamBlock);
-    const unsigned char* data = IsStored(job) ? job.stored.Read(done, n, block.get()) : block.get();
-    if (!IsStored(job)) n = InflateBlock(&z, input, block.get(), n, size - done, &ended);
+    const unsigned char* data = IsStored(job) ? job.stored.Read(done, n, block) : block;
+    if (!IsStored(job)) n = InflateBlock(&z, input, block, n, size - done, &ended);
     if (!data || n == 0) {
       result = data ? kZipDataError : kZipBadArchive;
       break;
@@ -485,8 +567,13 @@ ZipResult WriteStreamed(const FileJob& job) {
   if (result == kZipOk && !ended && !(input.Feed(&z) && StreamEndsHere(&z))) result = kZipDataError;
   if (!IsStored(job)) inflateEnd(&z);
   if (result == kZipOk && crc != job.entry.info.crc) result = kZipChecksum;
-  if (result == kZipOk) file.SetTimes(job.creationTime, job.accessTime, job.writeTime);
+  if (result == kZipOk && !file.Finish(job)) result = kZipWriteFailed;
   return result;
+}
+
+ZipResult StreamEntry(const ZipArchive& archive, const FileJob& job) {
+  const PooledBuffer buffers(archive.buffers, 2 * kStreamBlock);
+  return buffers.get() ? WriteStreamed(job, buffers.get()) : kZipWriteFailed;
 }
 
 ZipResult WriteFileEntry(const ZipArchive& archive, const EntryData& entry, const std::wstring& relative,
@@ -505,27 +592,21 @@ ZipResult WriteFileEntry(const ZipArchive& archive, const EntryData& entry, cons
 
   const uLong size = DeclaredSize(job);
   if (IsStored(job) && job.stored.size() != size) return kZipDataError;
-  if (size > kWholeEntryLimit || job.stored.size() > kWholeEntryLimit) {
-    const BudgetShare share(archive.budget, 2 * kStreamBlock);
-    return WriteStreamed(job);
-  }
-  // Stored bytes in memory are written from where they lie; otherwise they are read (stored
-  // entries) or inflated into a buffer of the entry's size.
+  if (size > kWholeEntryLimit || job.stored.size() > kWholeEntryLimit) return StreamEntry(archive, job);
+  // Declared first, so that the file is closed only after the buffer is back in the pool: closing
+  // waits on the file system, and other entries need not wait with it.
+  OutputFile file;
+  // Stored bytes in memory are used where they lie; otherwise they are read into the buffer, and
+  // an entry's inflated bytes follow them there.
   const uint64_t inputBytes = job.stored.inMemory() ? 0 : job.stored.size();
-  const BudgetShare share(archive.budget, inputBytes + (IsStored(job) ? 0 : size));
-  std::unique_ptr<unsigned char[]> input, output;
-  const unsigned char* stored = job.stored.inMemory() ? job.stored.Read(0, job.stored.size(), nullptr) : nullptr;
-  if (!stored) {
-    input = Allocate(job.stored.size());
-    if (!input) return WriteStreamed(job);
-    stored = job.stored.Read(0, job.stored.size(), input.get());
-    if (!stored) return kZipBadArchive;
-  }
-  if (!IsStored(job)) {
-    output = Allocate(size);
-    if (!output) return WriteStreamed(job);
-  }
-  return WriteWhole(job, stored, output.get());
+  const PooledBuffer buffer(archive.buffers, inputBytes + (IsStored(job) ? 0 : size));
+  if (!buffer.get()) return StreamEntry(archive, job);
+  const unsigned char* stored = job.stored.Read(0, job.stored.size(), buffer.get());
+  if (!stored) return kZipBadArchive;
+  unsigned char* const output = buffer.get() + inputBytes;
+  const ZipResult checked = CheckWhole(job, stored, output);
+  if (checked != kZipOk) return checked;
+  return WriteOut(job, IsStored(job) ? stored : output, file);
 }
 
 }  // namespace

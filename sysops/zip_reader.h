@@ -61,8 +61,10 @@ ZipResult GetArchiveEntry(ZipArchive* archive, int32_t index, ArchiveEntry* entr
 // decompressed and checked whole before its file is created, so damaged data (kZipDataError:
 // also sizes that disagree with the data; kZipChecksum) leaves an existing file as it was; a
 // larger one is streamed in blocks, still checked against its sizes and CRC-32, and a failure
-// keeps what was written. Entries extracted at the same time hold at most 4 MiB of buffers
-// together. When the call returns the file is closed with the entry's times.
+// keeps what was written. The entries' buffers hold at most 4 MiB together, kept for the next
+// entries until CloseArchive. A file already there is written over in place and cut after the
+// entry's bytes, also after a failure. When the call returns the file is closed with the entry's
+// times and attributes.
 //
 // GetArchiveEntry and ExtractArchiveEntry may run on several threads at once; entries that
 // write the same path, or a path below another's, must not.

@@ -415,6 +415,33 @@ TEST(ZipReaderFiles, LargeEntriesRoundTripAndReplaceExistingFiles) {
   EXPECT_TRUE(ReadFileBytes(base + L"\\whole.txt") == whole);
 }
 
+// A file already there is written over in place: none of its longer old content is left past the
+// entry's bytes, whether the entry is held whole, streamed, or streamed and found damaged, and
+// the entry's attributes and times replace the old file's.
+TEST(ZipReaderFiles, WrittenOverLongerFilesLeaveNoOldBytes) {
+  const std::wstring base = FreshFolder();
+  std::string data;
+  for (int i = 0; data.size() < 3 * 1024 * 1024; ++i) data += "word " + std::to_string(i * 7901 % 100043) + "\n";
+  ZipSpec readOnly = File("whole.dll", data.substr(0, 100000));
+  readOnly.externalAttributes = 0x21;
+  ZipSpec stored = File("stored.dll", data.substr(0, 200000));
+  stored.deflate = false;
+  ZipSpec damaged = File("damaged.dll", data);
+  damaged.corruptCrc = true;
+  const std::vector<ZipSpec> entries{readOnly, stored, File("streamed.dll", data), File("empty.dll", ""), damaged};
+  const auto path = [&](const ZipSpec& entry) { return base + L"\\" + Utf8ToWide(entry.name); };
+  for (const ZipSpec& entry : entries) WriteFileBytes(path(entry), std::string(4 * 1024 * 1024, 'o'));
+  Archive archive(BuildZip(entries));
+  ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(archive.Extract(i), kZipOk) << entries[i].name;
+  EXPECT_EQ(archive.Extract(4), kZipChecksum);
+  archive.Close();
+  for (const ZipSpec& entry : entries) EXPECT_TRUE(ReadFileBytes(path(entry)) == entry.data) << entry.name;
+  EXPECT_EQ(GetFileAttributesW(path(readOnly).c_str()), 0x21u);
+  EXPECT_EQ(GetFileAttributesW(path(stored).c_str()), 0x20u);
+  EXPECT_EQ(Ticks(FileInfo(path(stored)).ftLastWriteTime), Ticks(FileTimeFromUnix(kDosTimeAsUnixUtc)));
+}
+
 // The second file of a name is created only once the first is closed: the later one wins.
 TEST(ZipReaderFiles, RepeatedNamesLeaveTheLastEntry) {
   const std::wstring base = FreshFolder();

@@ -10,7 +10,6 @@
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/usage.h"
-#include "base/win32/com.h"
 
 using namespace DuiLib;
 
@@ -74,8 +73,8 @@ int Run(HINSTANCE instance, const char* ansiCommandLine) {
   CPaintManagerUI::SetInstance(instance);
   CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + L"setup\\inst");
 
-  ComInit com;
-  if (!com.ok()) return 0;
+  // No COM apartment here: under Wine one costs a hidden window and tens of milliseconds at
+  // start, and only the folder browser needs one; it takes it when it opens.
   return options.silent ? RunSilently(values, CPaintManagerUI::GetResourceDll()) : RunWizard(values);
 }
 

@@ -1,11 +1,11 @@
 """The wizard on screen: its first page, dragging, the round region, the title by locale, the
-settings written at start, and the agreement page."""
+settings written at start, the folder dialog, and the agreement page."""
 import os
 import unittest
 
 import harness
-from e2e_case import (ACCEPT_BOX, AGREEMENT_BOX, AGREEMENT_BUTTON, BACK_BUTTON, CLOSE_BUTTON,
-                      INSTALL_BUTTON, InstallerTestCase, TITLES)
+from e2e_case import (ACCEPT_BOX, AGREEMENT_BOX, AGREEMENT_BUTTON, BACK_BUTTON, BROWSE_BUTTON, CLOSE_BUTTON,
+                      DETAIL_BUTTON, INSTALL_BUTTON, InstallerTestCase, TITLES)
 
 BLUE_BUTTON = (0x41, 0x90, 0xE4)
 DISABLED_GREY = (0xDD, 0xDD, 0xDD)
@@ -102,6 +102,25 @@ class WindowManagement(InstallerTestCase):
         # has its own region, of the window's size.
         self.assertIn(answer[0], ("SIMPLEREGION", "COMPLEXREGION"))
         self.assertEqual([int(v) for v in answer[1:]], [0, 0, 670, 420])
+
+
+class FolderDialog(InstallerTestCase):
+    def shown_ids(self):
+        return {w.id for w in harness.visible_windows(self.display)}
+
+    def test_change_folder_opens_the_shell_dialog_each_time(self):
+        # The dialog needs a COM apartment on the wizard's thread, which the wizard only takes
+        # when the dialog opens: the second opening shows the apartment was given back whole.
+        window = self.start_wizard()
+        self.wait_prepared()
+        window.click(*DETAIL_BUTTON)
+        before = self.shown_ids()
+        for _ in range(2):
+            window.click(*BROWSE_BUTTON)
+            harness.wait_for(lambda: self.shown_ids() - before, 20, what="the folder dialog")
+            harness.key_screen(self.display, "Escape")  # to the dialog, which has the focus
+            harness.wait_for(lambda: not self.shown_ids() - before, 20, what="the dialog closed")
+        self.assertTrue(self.installer.running())
 
 
 class AgreementPage(InstallerTestCase):

@@ -15,7 +15,6 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr UINT kIconId = 101;
 // Another installer was running; this one did nothing.
 constexpr int kExitAlreadyRunning = 2;
 
@@ -41,7 +40,6 @@ int RunWizard(const RunValues& values) {
     delete frame;
     return 1;
   }
-  frame->SetIcon(kIconId);
   frame->CenterWindow();
   ShowWindow(frame->GetHWND(), SW_SHOW);  // the preparation starts on the first paint
   CPaintManagerUI::MessageLoop();

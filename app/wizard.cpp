@@ -134,7 +134,7 @@ void CInstallFrameWnd::BrowseForInstallFolder() {
   if (!chosen) return;
   wchar_t path[MAX_PATH] = {};
   bool gotPath = SHGetPathFromIDListW(chosen, path) != FALSE;
-  CoTaskMemFree(chosen);
+  FreeComMemory(chosen);
   if (!gotPath) return;
 
   std::wstring folder = JoinPath(path, L"QUOR-RDS");

@@ -17,6 +17,7 @@
 #include "app/uninstall_details.h"
 #include "app/workers.h"
 #include "base/path.h"
+#include "base/win32/system_library.h"
 #include "base/win32/unique_handle.h"
 #include "quor_version.h"
 #include "sysops/dir_tree.h"
@@ -62,27 +63,51 @@ const wchar_t* LaunchResultText(LaunchResult result) {
   return L"?";
 }
 
+// oleaut32 at first use: only an installation registers type libraries. A missing function
+// skips the step, as a failing one does.
+struct TypeLibraryApi {
+  decltype(&::LoadTypeLib) load = nullptr;
+  decltype(&::LoadTypeLibEx) loadEx = nullptr;
+  decltype(&::RegisterTypeLib) registerLibrary = nullptr;
+  decltype(&::UnRegisterTypeLib) unregisterLibrary = nullptr;
+};
+
+const TypeLibraryApi& TypeLibraries() {
+  static const TypeLibraryApi api = [] {
+    TypeLibraryApi a;
+    HMODULE oleaut = LoadSystemLibrary(L"oleaut32.dll");
+    BindFunction(oleaut, "LoadTypeLib", a.load);
+    BindFunction(oleaut, "LoadTypeLibEx", a.loadEx);
+    BindFunction(oleaut, "RegisterTypeLib", a.registerLibrary);
+    BindFunction(oleaut, "UnRegisterTypeLib", a.unregisterLibrary);
+    return a;
+  }();
+  return api;
+}
+
 // Unregisters the type library of an earlier installation of the program, if it has one.
 // The type-library loader is not safe with paths past the limit (it crashes rather than fails),
 // so such a path is never handed to it.
 void UnregisterOldTypeLibrary(const std::wstring& program) {
-  if (!FitsPathLimit(program)) return;
+  const TypeLibraryApi& api = TypeLibraries();
+  if (!FitsPathLimit(program) || !api.loadEx || !api.unregisterLibrary) return;
   ITypeLib* library = nullptr;
-  if (FAILED(LoadTypeLibEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return;
+  if (FAILED(api.loadEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return;
   TLIBATTR* attributes = nullptr;
   if (SUCCEEDED(library->GetLibAttr(&attributes)) && attributes) {
-    UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                      attributes->lcid, attributes->syskind);
+    api.unregisterLibrary(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                          attributes->lcid, attributes->syskind);
     library->ReleaseTLibAttr(attributes);
   }
   library->Release();
 }
 
 void RegisterTypeLibrary(const std::wstring& program) {
-  if (!FitsPathLimit(program)) return;
+  const TypeLibraryApi& api = TypeLibraries();
+  if (!FitsPathLimit(program) || !api.load || !api.registerLibrary) return;
   ITypeLib* library = nullptr;
-  if (FAILED(LoadTypeLib(const_cast<LPOLESTR>(program.c_str()), &library)) || !library) return;
-  RegisterTypeLib(library, const_cast<LPOLESTR>(program.c_str()), nullptr);
+  if (FAILED(api.load(const_cast<LPOLESTR>(program.c_str()), &library)) || !library) return;
+  api.registerLibrary(library, const_cast<LPOLESTR>(program.c_str()), nullptr);
   library->Release();
 }
 

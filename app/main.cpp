@@ -10,13 +10,11 @@
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/usage.h"
-#include "base/win32/com.h"
 
 using namespace DuiLib;
 
 namespace {
 
-constexpr UINT kIconId = 101;
 // Another installer was running; this one did nothing.
 constexpr int kExitAlreadyRunning = 2;
 
@@ -42,7 +40,6 @@ int RunWizard(const RunValues& values) {
     delete frame;
     return 1;
   }
-  frame->SetIcon(kIconId);
   frame->CenterWindow();
   ShowWindow(frame->GetHWND(), SW_SHOW);  // the preparation starts on the first paint
   CPaintManagerUI::MessageLoop();
@@ -74,8 +71,8 @@ int Run(HINSTANCE instance, const char* ansiCommandLine) {
   CPaintManagerUI::SetInstance(instance);
   CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + L"setup\\inst");
 
-  ComInit com;
-  if (!com.ok()) return 0;
+  // No COM apartment here: under Wine one costs a hidden window and tens of milliseconds at
+  // start, and only the folder browser needs one; it takes it when it opens.
   return options.silent ? RunSilently(values, CPaintManagerUI::GetResourceDll()) : RunWizard(values);
 }
 

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <shlobj.h>
-#include <shlwapi.h>
 
 #include "base/path.h"
 
@@ -20,7 +19,9 @@ std::wstring AppDataFolder() {
   return path;
 }
 
-bool PathExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
+// A file or folder by that name exists (what the shell's PathFileExistsW asks, without loading
+// its library for it).
+bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "app/install_log.h"
 #include "app/path_rules.h"
 #include "base/path.h"
+#include "base/win32/com.h"
 
 using namespace DuiLib;
 
@@ -122,6 +123,9 @@ void CInstallFrameWnd::Quit() {
 }
 
 void CInstallFrameWnd::BrowseForInstallFolder() {
+  // The shell's folder dialog needs this thread's apartment; nothing else on it does.
+  ComInit com;
+  if (!com.ok()) return;
   BROWSEINFOW info = {};
   info.hwndOwner = GetHWND();
   info.lpszTitle = L"请选择安装路径: ";
@@ -130,7 +134,7 @@ void CInstallFrameWnd::BrowseForInstallFolder() {
   if (!chosen) return;
   wchar_t path[MAX_PATH] = {};
   bool gotPath = SHGetPathFromIDListW(chosen, path) != FALSE;
-  CoTaskMemFree(chosen);
+  FreeComMemory(chosen);
   if (!gotPath) return;
 
   std::wstring folder = JoinPath(path, L"QUOR-RDS");

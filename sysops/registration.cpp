@@ -81,7 +81,7 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath) {
   ComInit com;
   if (!com.ok()) return false;
   ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.receive()))) {
+  if (FAILED(CreateComInstance(CLSID_ShellLink, IID_IShellLinkW, link.receive()))) {
     return false;
   }
   ComPtr<IPersistFile> file;
@@ -101,7 +101,7 @@ void CreateDesktopShortcut(const std::wstring& target, InstallMode mode) {
 
   ComInit com;
   ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.receive()))) {
+  if (FAILED(CreateComInstance(CLSID_ShellLink, IID_IShellLinkW, link.receive()))) {
     return;
   }
   link->SetPath(target.c_str());

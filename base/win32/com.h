@@ -4,15 +4,54 @@
 #include <windows.h>
 #include <objbase.h>
 
-// CoInitialize for the calling thread, balanced on destruction when it succeeded (S_FALSE, a
-// thread already initialised, counts as success and is balanced too).
+#include "base/win32/system_library.h"
+
+// ole32 at first use: a run needs COM only for moments (the folder dialog, shortcuts, a screen
+// reader), and loading it with combase at start delays the wizard's first frame. All its
+// functions or none: without them every COM step fails as it would without a COM library.
+struct Ole32Api {
+  decltype(&::CoInitializeEx) initialize = nullptr;
+  decltype(&::CoUninitialize) uninitialize = nullptr;
+  decltype(&::CoCreateInstance) createInstance = nullptr;
+  decltype(&::CoTaskMemFree) taskMemFree = nullptr;
+};
+
+inline const Ole32Api& Ole32() {
+  static const Ole32Api api = [] {
+    Ole32Api a;
+    HMODULE ole32 = LoadSystemLibrary(L"ole32.dll");
+    BindFunction(ole32, "CoInitializeEx", a.initialize);
+    BindFunction(ole32, "CoUninitialize", a.uninitialize);
+    BindFunction(ole32, "CoCreateInstance", a.createInstance);
+    BindFunction(ole32, "CoTaskMemFree", a.taskMemFree);
+    if (!a.initialize || !a.uninitialize || !a.createInstance || !a.taskMemFree) a = Ole32Api{};
+    return a;
+  }();
+  return api;
+}
+
+// CoCreateInstance, failing when ole32 is missing.
+inline HRESULT CreateComInstance(REFCLSID cls, REFIID iid, void** out) {
+  *out = nullptr;
+  const Ole32Api& ole = Ole32();
+  return ole.createInstance ? ole.createInstance(cls, nullptr, CLSCTX_INPROC_SERVER, iid, out) : E_NOTIMPL;
+}
+
+// CoTaskMemFree.
+inline void FreeComMemory(void* memory) {
+  if (memory && Ole32().taskMemFree) Ole32().taskMemFree(memory);
+}
+
+// A single-threaded apartment (what CoInitialize makes) for the calling thread, balanced on
+// destruction when it succeeded (S_FALSE, a thread already initialised, counts as success and is
+// balanced too).
 class ComInit {
  public:
-  ComInit() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ComInit() : ok_(Ole32().initialize && SUCCEEDED(Ole32().initialize(nullptr, COINIT_APARTMENTTHREADED))) {}
   ComInit(const ComInit&) = delete;
   ComInit& operator=(const ComInit&) = delete;
   ~ComInit() {
-    if (ok_) CoUninitialize();
+    if (ok_) Ole32().uninitialize();
   }
   bool ok() const { return ok_; }
 

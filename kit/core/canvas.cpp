@@ -67,6 +67,25 @@ Taps BuildTaps(int srcStart, int srcLen, int dstLen, int from, int to) {
   return t;
 }
 
+// Per destination column of `tx`, the weighted sums of alpha, red, green and blue of one source
+// row: at most 255 * kWeightOne each, so 32 bits hold them.
+void SumRow(const uint32_t* row, const Taps& tx, uint32_t* sums) {
+  for (size_t i = 0; i < tx.count.size(); ++i) {
+    uint32_t a = 0, r = 0, g = 0, b = 0;
+    for (int u = tx.first[i]; u < tx.first[i] + tx.count[i]; ++u) {
+      const uint32_t wgt = tx.weight[u], p = row[tx.index[u]];
+      a += (p >> 24) * wgt;
+      r += ((p >> 16) & 0xFF) * wgt;
+      g += ((p >> 8) & 0xFF) * wgt;
+      b += (p & 0xFF) * wgt;
+    }
+    sums[4 * i] = a;
+    sums[4 * i + 1] = r;
+    sums[4 * i + 2] = g;
+    sums[4 * i + 3] = b;
+  }
+}
+
 // Splits [start, end) of a source axis and of a destination axis into the three pieces of
 // nine-part scaling. Corners keep their size unless the destination is too small for them.
 struct Split3 {
@@ -291,25 +310,48 @@ void CCanvas::DrawBitmap(const Bitmap& bmp, const UiRect& srcIn, const UiRect& d
 
   Taps tx = BuildTaps(src.left, src.Width(), dst.Width(), area.left - dst.left, area.right - dst.left);
   Taps ty = BuildTaps(src.top, src.Height(), dst.Height(), area.top - dst.top, area.bottom - dst.top);
-  constexpr uint64_t kScale = uint64_t(kWeightOne) * kWeightOne, kHalf = kScale / 2;
+  // The area weights are separable: a destination pixel is the sum over its source rows of the
+  // row weight times that row's horizontal sum for the pixel's column. Exact in integers, so
+  // the result is the two-dimensional sum's; a source row's sums serve every destination row
+  // that covers it, kept in a ring as wide as the most rows one destination row covers.
+  const int width = area.Width();
+  int ringRows = 1;
+  for (size_t j = 0; j < ty.count.size(); ++j) {
+    const int first = ty.first[j], last = first + ty.count[j] - 1;
+    if (ty.count[j] > 0) ringRows = std::max(ringRows, ty.index[last] - ty.index[first] + 1);
+  }
+  std::vector<uint32_t> ring(static_cast<size_t>(ringRows) * width * 4);
+  std::vector<int> ringRow(static_cast<size_t>(ringRows), -1);
+  auto sumsOf = [&](int row) {
+    const size_t slot = static_cast<size_t>(row % ringRows);
+    uint32_t* sums = &ring[slot * width * 4];
+    if (ringRow[slot] != row) {
+      ringRow[slot] = row;
+      SumRow(&bmp.pixels[static_cast<size_t>(row) * bmp.width], tx, sums);
+    }
+    return static_cast<const uint32_t*>(sums);
+  };
+  // Weights sum to kWeightOne along each axis, so a full sum is at most 255 * kWeightOne^2 (just
+  // under 2^32 with the rounding half added): 32 bits hold it.
+  constexpr uint32_t kShift = 24, kHalf = 1u << (kShift - 1);
+  static_assert(uint64_t(kWeightOne) * kWeightOne == uint64_t(1) << kShift, "weights in 1/4096");
+  std::vector<const uint32_t*> rows;
   for (int y = area.top; y < area.bottom; ++y) {
-    int j = y - area.top;
+    const int j = y - area.top;
+    rows.clear();
+    for (int v = ty.first[j]; v < ty.first[j] + ty.count[j]; ++v) rows.push_back(sumsOf(ty.index[v]));
     for (int x = area.left; x < area.right; ++x) {
-      int i = x - area.left;
-      uint64_t a = 0, r = 0, g = 0, b = 0;
-      for (int v = ty.first[j]; v < ty.first[j] + ty.count[j]; ++v) {
-        const uint32_t* row = &bmp.pixels[static_cast<size_t>(ty.index[v]) * bmp.width];
-        for (int u = tx.first[i]; u < tx.first[i] + tx.count[i]; ++u) {
-          uint64_t wgt = uint64_t(ty.weight[v]) * tx.weight[u];
-          uint32_t p = row[tx.index[u]];
-          a += (p >> 24) * wgt;
-          r += ((p >> 16) & 0xFF) * wgt;
-          g += ((p >> 8) & 0xFF) * wgt;
-          b += (p & 0xFF) * wgt;
-        }
+      const size_t i = static_cast<size_t>(x - area.left) * 4;
+      uint32_t a = kHalf, r = kHalf, g = kHalf, b = kHalf;
+      for (int k = 0; k < ty.count[j]; ++k) {
+        const uint32_t wgt = ty.weight[ty.first[j] + k];
+        const uint32_t* sums = rows[static_cast<size_t>(k)] + i;
+        a += wgt * sums[0];
+        r += wgt * sums[1];
+        g += wgt * sums[2];
+        b += wgt * sums[3];
       }
-      uint32_t p = uint32_t((a + kHalf) / kScale) << 24 | uint32_t((r + kHalf) / kScale) << 16 |
-                   uint32_t((g + kHalf) / kScale) << 8 | uint32_t((b + kHalf) / kScale);
+      const uint32_t p = (a >> kShift) << 24 | (r >> kShift) << 16 | (g >> kShift) << 8 | (b >> kShift);
       if (p == 0) continue;
       unsigned cov = MulDiv255(fade, ClipCoverage(x, y));
       if (cov) Blend(x, y, p, cov);

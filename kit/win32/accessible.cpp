@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
+#include "base/win32/com.h"
+#include "base/win32/system_library.h"
 #include "kit/core/accessible.h"
 #include "kit/win32/edit_field.h"
 #include "kit/win32/paint_manager_ui.h"
@@ -22,27 +23,14 @@ struct OleApi {
   BSTR(WINAPI* sysAllocStringLen)(const OLECHAR*, UINT) = nullptr;
 };
 
-HMODULE LoadSystemLibrary(const wchar_t* name) {
-  if (HMODULE loaded = GetModuleHandleW(name)) return loaded;
-  wchar_t folder[MAX_PATH];
-  UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  return LoadLibraryW(JoinPath(std::wstring(folder, n), name).c_str());
-}
-
-template <typename Fn>
-void Bind(HMODULE module, const char* name, Fn& fn) {
-  if (module) fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 const OleApi& Ole() {
   static const OleApi api = [] {
     OleApi a;
     HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll");
     HMODULE oleaut = LoadSystemLibrary(L"oleaut32.dll");
-    Bind(oleacc, "LresultFromObject", a.lresultFromObject);
-    Bind(oleacc, "AccessibleObjectFromWindow", a.objectFromWindow);
-    Bind(oleaut, "SysAllocStringLen", a.sysAllocStringLen);
+    BindFunction(oleacc, "LresultFromObject", a.lresultFromObject);
+    BindFunction(oleacc, "AccessibleObjectFromWindow", a.objectFromWindow);
+    BindFunction(oleaut, "SysAllocStringLen", a.sysAllocStringLen);
     return a;
   }();
   return api;
@@ -485,8 +473,9 @@ bool CAccessibleHost::OnGetObject(WPARAM wParam, LPARAM lParam, LRESULT& result)
   if (!Ole().lresultFromObject) return false;
   // The reader's calls come through this thread's apartment; a thread of its own (a popup on a
   // worker) may not have one yet. It then keeps it for the rest of its life.
-  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (init == S_FALSE) CoUninitialize();  // it had one already
+  const Ole32Api& ole = Ole32();
+  const bool hadOne = ole.initialize && ole.initialize(nullptr, COINIT_APARTMENTTHREADED) == S_FALSE;
+  if (hadOne) ole.uninitialize();
   CAccessibleObject* root = ObjectFor(0);
   result = Ole().lresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(root));
   root->Release();

@@ -1,11 +1,13 @@
-"""The wizard on screen: its first page, dragging, the round region, the title by locale, the
-settings written at start, and the agreement page."""
+"""The wizard on screen: its first page, dragging, the round region, the icon, the title by locale, the
+settings written at start, the folder dialog, and the agreement page."""
 import os
+import struct
+import subprocess
 import unittest
 
 import harness
-from e2e_case import (ACCEPT_BOX, AGREEMENT_BOX, AGREEMENT_BUTTON, BACK_BUTTON, CLOSE_BUTTON,
-                      INSTALL_BUTTON, InstallerTestCase, TITLES)
+from e2e_case import (ACCEPT_BOX, AGREEMENT_BOX, AGREEMENT_BUTTON, BACK_BUTTON, BROWSE_BUTTON, CLOSE_BUTTON,
+                      DETAIL_BUTTON, INSTALL_BUTTON, InstallerTestCase, TITLES)
 
 BLUE_BUTTON = (0x41, 0x90, 0xE4)
 DISABLED_GREY = (0xDD, 0xDD, 0xDD)
@@ -13,6 +15,37 @@ DISABLED_GREY = (0xDD, 0xDD, 0xDD)
 
 def near(p, q, tolerance=24):
     return all(abs(a - b) <= tolerance for a, b in zip(p, q))
+
+
+def window_icons(display, window):
+    """{width: [ARGB, ...]} of the square images in the window's _NET_WM_ICON, or None."""
+    out = subprocess.run(["xprop", "-notype", "-id", window.id, "32c", "_NET_WM_ICON"], capture_output=True,
+                         text=True, env=dict(os.environ, DISPLAY=display.name)).stdout
+    if "=" not in out:
+        return None
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    images = {}
+    while len(values) >= 2:
+        w, h = values[0], values[1]
+        if w == h:
+            images[w] = values[2:2 + w * h]
+        values = values[2 + w * h:]
+    return images
+
+
+def icon_file_images(path):
+    """{width: [ARGB, ...]} of the 32-bit images of an .ico file, top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    images = {}
+    for i in range(struct.unpack_from("<H", data, 4)[0]):
+        width, _, _, _, _, bits, _, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+        width = width or 256
+        if bits != 32 or data[offset:offset + 4] != b"\x28\x00\x00\x00":
+            continue
+        rows = [data[offset + 40 + y * width * 4:offset + 40 + (y + 1) * width * 4] for y in range(width)]
+        images[width] = [struct.unpack_from("<I", row, x * 4)[0] for row in reversed(rows) for x in range(width)]
+    return images
 
 
 def glyph_cells(image, x, y, size, count):
@@ -102,6 +135,33 @@ class WindowManagement(InstallerTestCase):
         # has its own region, of the window's size.
         self.assertIn(answer[0], ("SIMPLEREGION", "COMPLEXREGION"))
         self.assertEqual([int(v) for v in answer[1:]], [0, 0, 670, 420])
+
+    def test_window_shows_the_program_icon_at_both_sizes(self):
+        # What the desktop shows: the window's icons as Wine hands them to the X server.
+        window = self.start_wizard()
+        shown = harness.wait_for(lambda: window_icons(self.display, window), 20, what="the window's icons")
+        expected = icon_file_images(harness.required_file("QUOR_SETUP_ICON"))
+        for size in (32, 16):
+            self.assertIn(size, shown)
+            self.assertEqual(shown[size], expected[size], "the %d-pixel icon is the program's" % size)
+
+class FolderDialog(InstallerTestCase):
+    def shown_ids(self):
+        return {w.id for w in harness.visible_windows(self.display)}
+
+    def test_change_folder_opens_the_shell_dialog_each_time(self):
+        # The dialog needs a COM apartment on the wizard's thread, which the wizard only takes
+        # when the dialog opens: the second opening shows the apartment was given back whole.
+        window = self.start_wizard()
+        self.wait_prepared()
+        window.click(*DETAIL_BUTTON)
+        before = self.shown_ids()
+        for _ in range(2):
+            window.click(*BROWSE_BUTTON)
+            harness.wait_for(lambda: self.shown_ids() - before, 20, what="the folder dialog")
+            harness.key_screen(self.display, "Escape")  # to the dialog, which has the focus
+            harness.wait_for(lambda: not self.shown_ids() - before, 20, what="the dialog closed")
+        self.assertTrue(self.installer.running())
 
 
 class AgreementPage(InstallerTestCase):

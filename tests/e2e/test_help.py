@@ -1,6 +1,7 @@
 """/?: the switches and the exit codes in a message box; the installer then ends with 0 and does
 nothing else, whatever else the command line asks for."""
 import os
+import subprocess
 import unittest
 
 import harness
@@ -20,10 +21,19 @@ class Help(InstallerTestCase):
         return harness.wait_for(texts, 60, what="the help message box")
 
     def close_with_enter(self):
-        box = harness.wait_for(lambda: harness.find_window(self.display, cls=MESSAGE_BOX) or
-                               harness.visible_windows(self.display), 30, what="a visible window")
-        harness.key_screen(self.display, "Return")
-        return box
+        """Presses Return until the installer has ended: a key pressed before Wine has given the
+        new box the keyboard focus goes nowhere, so one press would wait for luck."""
+        harness.wait_for(lambda: harness.find_window(self.display, cls=MESSAGE_BOX) or
+                         harness.visible_windows(self.display), 30, what="a visible window")
+
+        def pressed_and_ended():
+            harness.key_screen(self.display, "Return")
+            try:
+                self.installer.wait_exit(1)
+                return True
+            except subprocess.TimeoutExpired:
+                return False
+        harness.wait_for(pressed_and_ended, 30, what="the message box to close on Return")
 
     def test_help_in_chinese_lists_switches_and_exit_codes(self):
         self.start("/S", "/?", locale="zh")

@@ -20,9 +20,6 @@ class PopUpMsgWnd;
 // while the message is handled.
 constexpr UINT WM_PREPARE_DONE = WM_APP + 1000;
 
-// The window's icon: the program's own icon resource.
-constexpr UINT kIconResource = 101;
-
 // The pages of "tab.main", in the layout's order.
 enum class MainPage : int { kPreparing = 0, kStart = 1, kExisting = 2, kInstalling = 3, kAgreement = 4 };
 // The pages of "tab.install": the quick view, or the one with the folder.
@@ -36,7 +33,6 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
 
   LPCTSTR GetWindowClassName() const override { return L"UIMainFrame"; }
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
-  UINT GetClassIcon() const override { return kIconResource; }
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   void OnFinalMessage(HWND hWnd) override;
 

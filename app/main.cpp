@@ -15,6 +15,7 @@ using namespace DuiLib;
 
 namespace {
 
+constexpr UINT kIconId = 101;
 // Another installer was running; this one did nothing.
 constexpr int kExitAlreadyRunning = 2;
 
@@ -40,6 +41,7 @@ int RunWizard(const RunValues& values) {
     delete frame;
     return 1;
   }
+  frame->SetIcon(kIconId);
   frame->CenterWindow();
   ShowWindow(frame->GetHWND(), SW_SHOW);  // the preparation starts on the first paint
   CPaintManagerUI::MessageLoop();

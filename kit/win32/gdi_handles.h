@@ -18,6 +18,9 @@ using UniqueBrush = GdiObject<HBRUSH>;
 // A memory DC of CreateCompatibleDC.
 using UniqueDC = HandleOwner<NullHandleTraits<HDC, &DeleteDC>>;
 
+// An icon the program loaded or made itself (never a shared one, which must not be destroyed).
+using UniqueIcon = HandleOwner<NullHandleTraits<HICON, &DestroyIcon>>;
+
 // Keeps an object selected into a DC for a scope.
 class ScopedSelect {
  public:

@@ -25,12 +25,6 @@ WNDPROC SuperProcOf(HWND hWnd) {
   return it != g_superProcs.end() ? it->second : DefWindowProcW;
 }
 
-// Shared: the system keeps them for the process's life, as long as a class may use them.
-HICON LoadClassIcon(UINT id, int widthMetric, int heightMetric) {
-  return static_cast<HICON>(LoadImageW(CPaintManagerUI::GetResourceDll(), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                       GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
-}
-
 }  // namespace
 
 bool CWindowWnd::RegisterWindowClass() {
@@ -40,10 +34,6 @@ bool CWindowWnd::RegisterWindowClass() {
   wc.lpfnWndProc = WndProc;
   wc.hInstance = CPaintManagerUI::GetInstance();
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  if (UINT icon = GetClassIcon()) {
-    wc.hIcon = LoadClassIcon(icon, SM_CXICON, SM_CYICON);
-    wc.hIconSm = LoadClassIcon(icon, SM_CXSMICON, SM_CYSMICON);
-  }
   wc.lpszClassName = GetWindowClassName();
   return RegisteredOrExists(RegisterClassExW(&wc));
 }
@@ -144,6 +134,25 @@ void CWindowWnd::CenterWindow() {
   SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void CWindowWnd::SetIcon(UINT nRes) {
+  if (!m_hWnd) return;
+  HINSTANCE instance = CPaintManagerUI::GetResourceDll();
+  auto load = [&](int cx, int cy) {
+    return UniqueIcon(static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(nRes), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR)));
+  };
+  UniqueIcon big = load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+  UniqueIcon small = load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+  if (big) {
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    m_bigIcon = std::move(big);
+  }
+  if (small) {
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    m_smallIcon = std::move(small);
+  }
+}
+
 LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return CallWindowProcW(m_OldWndProc, m_hWnd, uMsg, wParam, lParam);
 }
@@ -183,6 +192,8 @@ LRESULT CWindowWnd::Route(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, WN
   if (uMsg == WM_NCDESTROY) {
     SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
     self->m_hWnd = nullptr;
+    self->m_bigIcon.reset();
+    self->m_smallIcon.reset();
     // A window whose creation failed gets no final message: Create returns none and the
     // caller still owns the object.
     if (!self->m_bCreating) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "kit/win32/gdi_handles.h"
 
 namespace DuiLib {
 
@@ -35,15 +36,13 @@ class CWindowWnd {
   // Centres over the owner (or the work area of the nearest monitor when there is none or it is
   // hidden or minimised), kept inside that monitor's work area.
   void CenterWindow();
+  // The icon resource of the kit's instance, at the large and at the small icon size.
+  void SetIcon(UINT nRes);
 
   virtual LPCTSTR GetWindowClassName() const = 0;
   // Non-null: the class is a superclass of this system or registered class.
   virtual LPCTSTR GetSuperClassName() const { return nullptr; }
   virtual UINT GetClassStyle() const { return 0; }
-  // Non-zero: an icon resource of the kit's resource module, the class's icon at the large and
-  // the small icon size. On the class, not sent to the window once it exists: under Wine each
-  // WM_SETICON converts the icons for the X server again, milliseconds before the first frame.
-  virtual UINT GetClassIcon() const { return 0; }
 
  protected:
   // Default: the default window procedure (or the superclass's procedure).
@@ -62,6 +61,7 @@ class CWindowWnd {
   static LRESULT Route(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, WNDPROC fallback);
 
   WNDPROC m_OldWndProc = DefWindowProcW;
+  UniqueIcon m_bigIcon, m_smallIcon;
 };
 
 }  // namespace DuiLib

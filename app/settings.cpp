@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include "base/path.h"
 
@@ -19,9 +20,7 @@ std::wstring AppDataFolder() {
   return path;
 }
 
-// A file or folder by that name exists (what the shell's PathFileExistsW asks, without loading
-// its library for it).
-bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
 
 }  // namespace
 

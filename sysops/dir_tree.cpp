@@ -1,6 +1,7 @@
 #include "sysops/dir_tree.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <vector>
 
@@ -107,15 +108,11 @@ bool DeleteContent(const std::wstring& folder) {
   return true;
 }
 
-// A file or folder by that name exists (what the shell's PathFileExistsW asks, without loading
-// its library for it).
-bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 }  // namespace
 
 bool CreateDirectoryPath(const std::wstring& path) {
   if (!FitsPathLimit(path)) return false;
-  if (PathExists(path)) return true;
+  if (PathFileExistsW(path.c_str())) return true;
   const std::vector<std::wstring> tokens = SplitAtBackslashes(path);
   const bool network = path.compare(0, 2, L"\\\\") == 0;
   std::wstring level = network ? L"\\\\" : L"";
@@ -123,7 +120,7 @@ bool CreateDirectoryPath(const std::wstring& path) {
   if (network && tokens.size() >= 2) level += tokens[i++] + L"\\";  // the server is no level
   for (; i < tokens.size(); ++i) {
     level += tokens[i] + L"\\";
-    if (!PathExists(level) && !CreateDirectoryW(level.c_str(), nullptr)) return false;
+    if (!PathFileExistsW(level.c_str()) && !CreateDirectoryW(level.c_str(), nullptr)) return false;
   }
   return true;
 }

@@ -12,7 +12,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
   zlib1g-dev libminizip-dev libstb-dev googletest
   clang libclang-rt-14-dev
-  wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei
+  wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   zip p7zip-full libarchive-tools
   osslsigncode openssl
 )

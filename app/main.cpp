@@ -10,6 +10,7 @@
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/usage.h"
+#include "base/win32/system_library.h"
 
 using namespace DuiLib;
 
@@ -23,9 +24,8 @@ constexpr int kExitAlreadyRunning = 2;
 // take the program's own folder out of the DLL search, so a planted DLL is never loaded.
 void RestrictDllSearchToSystemFolder() {
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  auto setDefault =
+      FindFunction<SetDefaultDllDirectoriesFn>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
   if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 

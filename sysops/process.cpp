@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/path.h"
+#include "base/win32/system_library.h"
 #include "base/win32/unique_handle.h"
 
 namespace {
@@ -18,10 +19,8 @@ constexpr DWORD kEndTimeoutMs = 3000;
 // The taskkill of the system folder. Named in full so that Windows does not look in the
 // installer's own folder first, where a planted taskkill.exe would run with its rights.
 std::wstring SystemTaskkillPath() {
-  wchar_t folder[MAX_PATH];
-  const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  return JoinPath(std::wstring(folder, n), L"taskkill.exe");
+  const std::wstring folder = SystemFolder();
+  return folder.empty() ? std::wstring() : JoinPath(folder, L"taskkill.exe");
 }
 
 // The processes with that image name, in snapshot order.

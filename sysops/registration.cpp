@@ -6,6 +6,7 @@
 
 #include "base/path.h"
 #include "base/win32/com.h"
+#include "base/win32/system_library.h"
 #include "base/win32/unique_handle.h"
 
 namespace {
@@ -43,8 +44,7 @@ bool RunAsInteractiveUser(const std::wstring& program, const std::wstring& worki
 #pragma GCC diagnostic pop
   LoadedLibrary wdc(LoadLibraryExW(L"wdc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
   if (!wdc.get()) return false;
-  auto run = reinterpret_cast<WdcRunTaskAsInteractiveUserFn>(
-      reinterpret_cast<void*>(GetProcAddress(wdc.get(), "WdcRunTaskAsInteractiveUser")));
+  auto run = FindFunction<WdcRunTaskAsInteractiveUserFn>(wdc.get(), "WdcRunTaskAsInteractiveUser");
   if (!run) return false;
   // Quoted: a path with blanks would otherwise start C:\Program.exe.
   const std::wstring commandLine = L"\"" + program + L"\" -i";

@@ -1,5 +1,7 @@
 #include "kit/win32/common_controls.h"
 
+#include "base/win32/system_library.h"
+
 namespace DuiLib::comctl {
 
 namespace {
@@ -11,11 +13,6 @@ struct Functions {
   decltype(&::DefSubclassProc) defSubclassProc = nullptr;
 };
 
-template <typename Fn>
-void Find(HMODULE module, const char* name, Fn& fn) {
-  fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 const Functions& Loaded() {
   static const Functions functions = [] {
     Functions f;
@@ -23,10 +20,10 @@ const Functions& Loaded() {
     // process's life, as an imported one would.
     HMODULE module = LoadLibraryW(L"comctl32.dll");
     if (!module) return f;
-    Find(module, "InitCommonControlsEx", f.init);
-    Find(module, "SetWindowSubclass", f.setSubclass);
-    Find(module, "RemoveWindowSubclass", f.removeSubclass);
-    Find(module, "DefSubclassProc", f.defSubclassProc);
+    BindFunction(module, "InitCommonControlsEx", f.init);
+    BindFunction(module, "SetWindowSubclass", f.setSubclass);
+    BindFunction(module, "RemoveWindowSubclass", f.removeSubclass);
+    BindFunction(module, "DefSubclassProc", f.defSubclassProc);
     return f;
   }();
   return functions;

@@ -1,13 +1,10 @@
 #include "kit/win32/dpi.h"
 
+#include "base/win32/system_library.h"
+
 namespace DuiLib {
 
 namespace {
-
-template <typename Fn>
-Fn Lookup(HMODULE module, const char* name) {
-  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
 
 int ScreenDpi() {
   HDC dc = GetDC(nullptr);
@@ -22,7 +19,7 @@ int MonitorDpi(HWND hwnd) {
   using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
   static const GetDpiForMonitorFn getDpiForMonitor = [] {
     HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return Lookup<GetDpiForMonitorFn>(shcore, "GetDpiForMonitor");
+    return FindFunction<GetDpiForMonitorFn>(shcore, "GetDpiForMonitor");
   }();
   if (!getDpiForMonitor) return 0;
   constexpr int kEffectiveDpi = 0;
@@ -37,7 +34,7 @@ int MonitorDpi(HWND hwnd) {
 int WindowDpi(HWND hwnd) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
   static const GetDpiForWindowFn getDpiForWindow =
-      Lookup<GetDpiForWindowFn>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+      FindFunction<GetDpiForWindowFn>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
   if (getDpiForWindow && hwnd) {
     if (const UINT dpi = getDpiForWindow(hwnd)) return static_cast<int>(dpi);
   }
@@ -50,7 +47,7 @@ int WindowDpi(HWND hwnd) {
 int SystemDpi() {
   using GetDpiForSystemFn = UINT(WINAPI*)();
   static const GetDpiForSystemFn getDpiForSystem =
-      Lookup<GetDpiForSystemFn>(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem");
+      FindFunction<GetDpiForSystemFn>(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem");
   if (getDpiForSystem) {
     if (const UINT dpi = getDpiForSystem()) return static_cast<int>(dpi);
   }

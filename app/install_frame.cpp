@@ -36,6 +36,7 @@ LRESULT CInstallFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
   }
   LRESULT result = 0;
   if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+  if (uMsg == WM_KEYDOWN && OnDialogKey(wParam)) return 0;
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
@@ -122,6 +123,8 @@ void CInstallFrameWnd::OnPage(InstallPage page, const std::wstring& folder) {
     if (page == InstallPage::kInstalling) {
       if (m_pCloseBtn) m_pCloseBtn->SetEnabled(false);
       SelectMainPage(MainPage::kInstalling);
+      // What a reader should follow now, however the installation was started.
+      if (m_pProgress) m_pm.SetFocus(m_pProgress);
       return;
     }
     SelectMainPage(page == InstallPage::kExisting ? MainPage::kExisting : MainPage::kStart);

@@ -9,6 +9,7 @@
 
 #include "app/install_observer.h"
 #include "app/installation.h"
+#include "app/popup_texts.h"
 #include "kit/core/builder.h"
 #include "kit/core/controls.h"
 #include "kit/win32/paint_manager_ui.h"
@@ -48,7 +49,7 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   void OnDone() override;
 
   // Shows the failure popup modally on the calling thread; its close code, or 2 when one is open.
-  UINT ShowFailurePopup();
+  UINT ShowFailurePopup(const std::vector<PopupText>& message = CopyFailedMessage());
   bool IsPopupOpen() const { return m_pPopup != nullptr; }
   // The window's controls, for tests that drive it as the user does.
   DuiLib::CPaintManagerUI& PaintManager() { return m_pm; }
@@ -61,6 +62,9 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnPrepareDone(const PrepareReport& report);
   void RequestClose();
+  // Enter and Escape that no control took: the page's default button, and the close button's way.
+  bool OnDialogKey(WPARAM key);
+  DuiLib::CButtonUI* DefaultButton() const;
 
   // The controls the logic uses, looked up once after the tree is built (wizard_controls.cpp).
   void FindControls();
@@ -70,6 +74,8 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   void OnClick(DuiLib::CControlUI* sender);
   void ApplyEditionOptionRule(DuiLib::COptionUI* clicked, DuiLib::COptionUI* other);
   void InstallChosenEdition();
+  // A folder the installation would refuse is told here, and the user is back at its text.
+  bool AcceptChosenFolder();
   void Quit();
   void BrowseForInstallFolder();
 
@@ -86,9 +92,11 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   DuiLib::CTabLayoutUI* m_pModeTab = nullptr;
   DuiLib::COptionUI* m_pServerOption = nullptr;
   DuiLib::COptionUI* m_pClientOption = nullptr;
-  DuiLib::CControlUI* m_pInstallBtn = nullptr;
-  DuiLib::CControlUI* m_pSmallInstallBtn = nullptr;
+  DuiLib::CButtonUI* m_pInstallBtn = nullptr;
+  DuiLib::CButtonUI* m_pSmallInstallBtn = nullptr;
   DuiLib::CControlUI* m_pFolderEdit = nullptr;
   DuiLib::CProgressUI* m_pProgress = nullptr;
   DuiLib::CControlUI* m_pQuitLink = nullptr;
+  DuiLib::CButtonUI* m_pContinueBtn = nullptr;
+  DuiLib::CButtonUI* m_pBackBtn = nullptr;
 };

@@ -27,6 +27,11 @@ LRESULT PopUpMsgWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   result = HandleCustomMessage(uMsg, wParam, lParam, handled);
   if (handled) return result;
   if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+  // Enter and Escape that no button took: the message's OK; for a question Escape is its no.
+  if (uMsg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    Close(wParam == VK_ESCAPE && m_nMsgType == 1 ? 2 : 1);
+    return 0;
+  }
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
@@ -38,6 +43,7 @@ LRESULT PopUpMsgWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   CControlUI* root = builder.Create(L"PopUpMsgWnd.xml", nullptr, nullptr, &m_pm, nullptr);
   m_pm.AttachDialog(root);
   DescribePopupWindow(m_pm);
+  m_pm.SetAccessibleWindowRole(AccRole::Dialog);
   m_pm.AddNotifier(this);
   InitWindow();
   bHandled = TRUE;
@@ -78,18 +84,28 @@ void PopUpMsgWnd::OnWindowInit() {
   }
 }
 
-void PopUpMsgWnd::SetMessageText(const std::wstring& text) {
+void PopUpMsgWnd::SetMessage(const std::vector<PopupText>& pieces) {
+  std::wstring text;
+  for (const PopupText& piece : pieces) {
+    const std::wstring* translated = m_pm.GetString(piece.id);
+    text += translated ? *translated : piece.chinese;
+  }
   if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
 }
 
-UINT CInstallFrameWnd::ShowFailurePopup() {
+void PopUpMsgWnd::TakeTitleFromLayout() {
+  if (CControlUI* title = m_pm.FindControl(L"Label.WndTitle")) SetWindowTextW(GetHWND(), title->GetText().c_str());
+}
+
+UINT CInstallFrameWnd::ShowFailurePopup(const std::vector<PopupText>& message) {
   if (m_pPopup) return 2;
   auto* popup = new PopUpMsgWnd(0, 0);
   if (!popup->Create(GetHWND(), L"", 0x96C80000, 0, 0, 0, 0, 0, nullptr)) {
     delete popup;  // no window, so no final message will release it
     return 0;
   }
-  popup->SetMessageText(L"安装失败，拷贝文件错误!");
+  popup->TakeTitleFromLayout();
+  popup->SetMessage(message);
   popup->CenterWindow();
   m_pPopup = popup;
   UINT result = popup->ShowModal();  // the popup releases itself inside the loop

@@ -108,6 +108,7 @@ const wchar_t* AccRoleName(AccRole role) {
     case AccRole::ProgressBar: return L"progress bar";
     case AccRole::Page: return L"page";
     case AccRole::Graphic: return L"graphic";
+    case AccRole::Dialog: return L"dialog";
     case AccRole::None: break;
   }
   return L"";
@@ -178,7 +179,7 @@ AccItem AccParent(const CPaintManagerCore& pm, const AccItem& item) {
 }
 
 AccRole AccRoleOf(const CPaintManagerCore& pm, const AccItem& item) {
-  if (item.IsRoot()) return AccRole::Client;
+  if (item.IsRoot()) return pm.GetAccessibleHints().windowRole;
   if (item.link >= 0) return AccRole::Link;
   return ControlRole(pm, item.control);
 }
@@ -360,6 +361,8 @@ void CPaintManagerCore::SetAccessibleName(const std::wstring& controlName, const
 void CPaintManagerCore::SetAccessibleRole(const std::wstring& controlName, AccRole role) {
   accHints_.roles[controlName] = role;
 }
+
+void CPaintManagerCore::SetAccessibleWindowRole(AccRole role) { accHints_.windowRole = role; }
 
 void CPaintManagerCore::RaiseAccessibleEvent(AccEvent event, CControlUI* control, int link) {
   if (!control || !root_ || !IsInTree(control)) return;

@@ -19,8 +19,10 @@ namespace {
 constexpr int kKeyTab = 0x09;
 constexpr int kKeyLeft = 0x25;
 constexpr int kKeyRight = 0x27;
-// The cue: a one-pixel frame with a one-pixel gap around the control.
-constexpr int kCueOutset = 2;
+// The cue: a two-pixel frame with a one-pixel gap around the control (96-DPI units), in the
+// window's text colour, which the layout makes readable on its backgrounds.
+constexpr int kCueOutset = 3;
+constexpr int kCueWidth = 2;
 
 // Whether the last input of the process was a key: a window attached afterwards (a popup opened
 // by a keyboard user) shows its cue at once, as Windows dialogs do.
@@ -84,7 +86,7 @@ bool IsRadio(const CPaintManagerCore& pm, CControlUI* control) {
 
 bool IsFocusStopKind(const CControlUI* control) {
   if (dynamic_cast<const CButtonUI*>(control) || dynamic_cast<const CEditUI*>(control) ||
-      dynamic_cast<const CRichEditUI*>(control)) {
+      dynamic_cast<const CRichEditUI*>(control) || dynamic_cast<const CProgressUI*>(control)) {
     return true;
   }
   return ClickableLinkCount(control) > 0;
@@ -260,10 +262,10 @@ void CPaintManagerCore::PaintFocusCue(CCanvas& canvas, const UiRect& area) {
     for (const UiRect& r : paintedCue_) Invalidate(r);
     paintedCue_ = rects;
   }
-  const uint32_t color = linkFontColor_ | 0xFF000000;
+  const uint32_t color = defaultFontColor_ | 0xFF000000;
   for (const UiRect& r : rects) {
     if (r.Intersect(area).IsEmpty()) continue;
-    canvas.DrawFrame(r, scale_.Length(1), color);
+    canvas.DrawFrame(r, scale_.Length(kCueWidth), color);
   }
 }
 

@@ -1,7 +1,7 @@
 // Keyboard focus traversal: the controls a user can reach with Tab, in layout order.
 //
-// A focus stop is a visible, enabled control a user can act on: a `Button` or `Option`, an
-// `Edit`, a `RichEdit`, or one link of a `Text` with html-style text (each link is a stop of its
+// A focus stop is a visible, enabled control a user can act on or read: a `Button` or `Option`, an
+// `Edit`, a `RichEdit`, a `Progress`, or one link of a `Text` with html-style text (each link is a stop of its
 // own). Hidden controls, controls inside hidden containers (the pages a `TabLayout` does not
 // show) and disabled controls or containers are skipped. The layout order is the order of the
 // layout file: a depth-first walk of the tree.
@@ -21,7 +21,7 @@ struct FocusStop {
 };
 
 // The kind of control that can be a stop (whatever its state): buttons, options, edits, rich
-// edits, and `Text` controls that have clickable links.
+// edits, progress bars, and `Text` controls that have clickable links.
 bool IsFocusStopKind(const CControlUI* control);
 // The clickable links of a `Text` with html-style text (at most CTextUI::kMaxClickableLinks).
 int ClickableLinkCount(const CControlUI* control);

@@ -136,6 +136,7 @@ class CPaintManagerCore {
   void OnPageSelected(CControlUI* page);
   void SetAccessibleName(const std::wstring& controlName, const std::wstring& name);
   void SetAccessibleRole(const std::wstring& controlName, AccRole role);
+  void SetAccessibleWindowRole(AccRole role);
   const AccHints& GetAccessibleHints() const { return accHints_; }
   CAccessibleIds& AccessibleIds() { return accIds_; }
   // Tells the host about a change of a control of the attached tree that is on screen.

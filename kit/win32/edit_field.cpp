@@ -161,9 +161,13 @@ LRESULT CALLBACK CEditField::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LP
           self->manager_.OnKeyDown(VK_TAB, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
           return 0;
         }
+        if (wParam == VK_ESCAPE) {  // the window's, as from any other control
+          SendMessageW(self->manager_.GetPaintWindow(), WM_KEYDOWN, wParam, lParam);
+          return 0;
+        }
         break;
       case WM_CHAR:
-        if (wParam == L'\r' || wParam == L'\n' || wParam == L'\t') return 0;  // would only beep
+        if (wParam == L'\r' || wParam == L'\n' || wParam == L'\t' || wParam == 0x1B) return 0;  // would only beep
         break;
       case WM_LBUTTONDOWN: {
         LRESULT result = comctl::DefSubclassProc(hwnd, msg, wParam, lParam);

@@ -11,7 +11,8 @@
 
 using namespace DuiLib;
 
-CInstallFrameWnd::CInstallFrameWnd(Installation& installation) : m_installation(installation) {
+CInstallFrameWnd::CInstallFrameWnd(Installation& installation, const std::wstring& language)
+    : m_installation(installation), m_sLanguage(language) {
   m_installation.SetObserver(this);
 }
 
@@ -45,9 +46,8 @@ LRESULT CInstallFrameWnd::OnCreate() {
   if (CPaintManagerUI::GetResourceZip().empty() && !LoadSkinArchive(CPaintManagerUI::GetResourceDll()))
     return 0;
 
-  const std::wstring language = IsChineseSystemLocale(GetSystemDefaultLCID()) ? L"zh_cn" : L"en";
-  WriteSetting(L"Language", language);
-  CPaintManagerUI::SetLang(ReadSetting(L"Language", language));
+  WriteSetting(L"Language", m_sLanguage);
+  CPaintManagerUI::SetLang(ReadSetting(L"Language", m_sLanguage));
 
   if (ReadSetting(L"PeerForward", L"Default") != L"off") WriteSetting(L"PeerForward", L"on");
 

@@ -30,7 +30,8 @@ enum class ModeButton : int { kShowDetail = 0, kShowQuick = 1 };
 
 class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public InstallObserver {
  public:
-  explicit CInstallFrameWnd(Installation& installation);
+  // `language`: the UI language, "zh_cn" or "en", written to the settings file and handed to the kit.
+  CInstallFrameWnd(Installation& installation, const std::wstring& language);
 
   LPCTSTR GetWindowClassName() const override { return L"UIMainFrame"; }
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
@@ -80,6 +81,7 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   void BrowseForInstallFolder();
 
   Installation& m_installation;
+  const std::wstring m_sLanguage;
   DuiLib::CPaintManagerUI m_pm;
   // Set by the thread that shows the failure popup, read by others.
   std::atomic<PopUpMsgWnd*> m_pPopup{nullptr};

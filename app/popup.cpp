@@ -43,7 +43,6 @@ LRESULT PopUpMsgWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   CControlUI* root = builder.Create(L"PopUpMsgWnd.xml", nullptr, nullptr, &m_pm, nullptr);
   m_pm.AttachDialog(root);
   DescribePopupWindow(m_pm);
-  m_pm.SetAccessibleWindowRole(AccRole::Dialog);
   m_pm.AddNotifier(this);
   InitWindow();
   bHandled = TRUE;

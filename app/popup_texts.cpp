@@ -6,7 +6,7 @@ PopupText FolderProblemReason(FolderProblem problem) {
   switch (problem) {
     case FolderProblem::kNone:
     case FolderProblem::kEmpty: return {L"reason.folder.empty", L"没有填写安装目录。"};
-    case FolderProblem::kRelative: return {L"reason.folder.relative", L"这不是完整的路径（例如 C:\\Program Files\\QUOR-RDS）。"};
+    case FolderProblem::kRelative: return {L"reason.folder.relative", L"这不是完整的路径。"};
     case FolderProblem::kDriveRoot: return {L"reason.folder.root", L"不能直接安装到磁盘或共享的根目录。"};
     case FolderProblem::kTooLong: return {L"reason.folder.long", L"路径太长。"};
     case FolderProblem::kNoDrive: return {L"reason.folder.nodrive", L"该磁盘不存在。"};

@@ -172,7 +172,9 @@ void CInstallFrameWnd::BrowseForInstallFolder() {
   if (!com.ok()) return;
   BROWSEINFOW info = {};
   info.hwndOwner = GetHWND();
-  info.lpszTitle = L"请选择安装路径: ";
+  const std::wstring* translated = m_pm.GetString(L"browse.title");
+  const std::wstring title = translated ? *translated : L"请选择安装路径: ";
+  info.lpszTitle = title.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   if (!chosen) return;

@@ -20,7 +20,7 @@ inline const Placement kMainWindow[] = {
     {L"checkbox.install.client", {256, 206, 356, 230}},
     {L"installbtn", {360, 310, 510, 354}},
     {L"checkbox.accept", {329, 362, 345, 384}},
-    {L"button.user.agreement", {410, 362, 540, 384}},
+    {L"button.user.agreement", {410, 362, 544, 384}},
     {L"btn.install.detail", {220, 400, 312, 415}},
 };
 

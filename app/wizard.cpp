@@ -145,10 +145,13 @@ bool CInstallFrameWnd::AcceptChosenFolder() {
   if (problem == FolderProblem::kNone) return true;
   LogLine(L"the folder " + m_installation.Folder() + L" is refused: " + FolderProblemText(problem));
   ShowFailurePopup(FolderRefusedMessage(problem));
-  // Back on the folder's panel, its text selected for the correction (focusing an edit selects it).
+  // Back on the folder's panel, its text selected for the correction: focusing an edit selects
+  // all of it, so an edit that had the focus (Enter in it) takes it anew.
   SelectPage(m_pModeTab, ModeButton::kShowQuick);
   SelectPage(m_pInstallTab, InstallPanel::kDetail);
-  if (m_pFolderEdit) m_pm.SetFocus(m_pFolderEdit);
+  if (!m_pFolderEdit) return false;
+  if (m_pm.GetFocus() == m_pFolderEdit) m_pm.SetFocus(nullptr);
+  m_pm.SetFocus(m_pFolderEdit);
   return false;
 }
 

@@ -100,9 +100,11 @@ void CEditField::Update(CEditUI* control) {
 
 void CEditField::Hide() {
   control_ = nullptr;
-  if (!hwnd_ || !IsWindowVisible(hwnd_)) return;
-  bool hadFocus = GetFocus() == hwnd_;
-  ShowWindow(hwnd_, SW_HIDE);
+  if (!hwnd_) return;
+  // Whether shown or not, the field must not keep the keyboard once its control lost the focus:
+  // keys typed into it would reach no control.
+  const bool hadFocus = GetFocus() == hwnd_;
+  if (IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_HIDE);
   if (hadFocus) SetFocus(manager_.GetPaintWindow());
 }
 

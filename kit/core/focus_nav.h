@@ -9,9 +9,13 @@
 
 #include <vector>
 
+#include "kit/core/ui_types.h"
+
 namespace DuiLib {
 
+class CCanvas;
 class CControlUI;
+class CPaintManagerCore;
 
 struct FocusStop {
   CControlUI* control = nullptr;
@@ -27,5 +31,45 @@ bool IsFocusStopKind(const CControlUI* control);
 int ClickableLinkCount(const CControlUI* control);
 // The stops of a subtree in layout order.
 std::vector<FocusStop> CollectFocusStops(CControlUI* root);
+
+// A window's keyboard navigation, owned by its paint manager: Tab and Shift+Tab, arrows in a
+// radio group, Enter on a link, the focus on a new page and at the first paint, and the focus
+// cue, which is drawn once the keyboard has been used in the window (or was the last input of the
+// process when the tree was attached).
+class CFocusNavigator {
+ public:
+  explicit CFocusNavigator(CPaintManagerCore& manager);
+  CFocusNavigator(const CFocusNavigator&) = delete;
+  CFocusNavigator& operator=(const CFocusNavigator&) = delete;
+
+  bool AreCuesShown() const { return cuesShown_; }
+  // The focused link of a focused `Text`, or -1.
+  int Link() const { return link_; }
+  // The last input came from the pointer (a press) or not (a key, an assistive action).
+  void NoteInput(bool pointer);
+  void OnTreeAttached();
+  // Tab, Enter on a link and the arrows; false for every other key.
+  bool OnNavigationKey(int key, bool ctrl, bool shift);
+  // Moves the focus to a stop (a link of a Text, or a control).
+  void SetFocusStop(CControlUI* control, int link);
+  // A TabLayout showed a new page: unless the mouse was the last input, the page's first stop
+  // takes the focus.
+  void OnPageSelected(CControlUI* page);
+  // The first stop outside the caption band, at "windowinit".
+  void FocusFirstStop();
+  // The manager's focus is about to change, and has changed: the cue follows, the host hears of it.
+  void FocusChanging();
+  void FocusMoved();
+  void PaintCue(CCanvas& canvas, const UiRect& area);
+
+ private:
+  bool MoveInRadioGroup(bool forward);
+  void InvalidateCue();
+
+  CPaintManagerCore& pm_;
+  int link_ = -1, nextLink_ = -1;
+  bool cuesShown_ = false, lastInputMouse_ = false;
+  std::vector<UiRect> paintedCue_;  // where the cue was drawn last
+};
 
 }  // namespace DuiLib

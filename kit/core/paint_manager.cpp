@@ -110,52 +110,18 @@ void CPaintManagerCore::SetWindowAttribute(const std::wstring& name, const std::
   }
 }
 
-const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) {
-  if (file.empty()) return nullptr;
-  {
-    std::lock_guard<std::mutex> lock(imagesLock_);
-    auto it = images_.find(file);
-    if (it != images_.end()) return it->second.get();
-  }
-  std::vector<uint8_t> bytes;
-  if (!CResourceManager::LoadImageFile(file, bytes)) return nullptr;
-  auto bmp = std::make_unique<Bitmap>();
-  if (!DecodePng(bytes.data(), bytes.size(), *bmp)) return nullptr;
-  // Entries are never removed while the window lives, so the pointer stays valid unlocked.
-  std::lock_guard<std::mutex> lock(imagesLock_);
-  return images_.emplace(file, std::move(bmp)).first->second.get();
-}
-
-const Bitmap* CPaintManagerCore::GetTwoTimesImage(const std::wstring& file) {
-  const std::wstring name = TwoTimesName(file);
-  if (missingTwoTimes_.count(name)) return nullptr;
-  const Bitmap* image = GetImage(name);
-  if (!image) missingTwoTimes_.insert(name);
-  return image;
-}
+const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) { return images_.Get(file); }
 
 bool CPaintManagerCore::PaintImageItem(CCanvas& canvas, const ImageDrawItem& item,
                                        const UiRect& control) {
-  const Bitmap* image = GetImage(item.file);
-  if (!image) return false;
-  if (scale_.IsUnity()) {
-    DrawImageItem(canvas, *image, item, control);
-    return true;
-  }
-  const UiRect source = SourceRectOf(item, *image);
-  if (source.IsEmpty()) return true;
-  const Bitmap* twoTimes = scale_.Dpi() > DpiScale::kBaseDpi ? GetTwoTimesImage(item.file) : nullptr;
-  const Bitmap& part = scaledImages_.Get(item.file, source, *image, twoTimes, scale_);
-  DrawImageItem(canvas, part, ScaleImageItem(item, scale_), control);
-  return true;
+  return images_.Paint(canvas, item, control, scale_);
 }
 
 void CPaintManagerCore::SetDpi(int dpi) {
   const DpiScale scale(dpi);
   if (scale == scale_) return;
   scale_ = scale;
-  scaledImages_.Clear();
-  missingTwoTimes_.clear();
+  images_.DropScaled();
   RequestLayout({});
 }
 
@@ -168,7 +134,7 @@ bool CPaintManagerCore::AttachDialog(CControlUI* root) {
   if (!root) return false;
   root->SetManager(this, nullptr);
   RegisterNames(root);
-  OnTreeAttached();
+  focusNav_.OnTreeAttached();
   RequestLayout({});
   return true;
 }
@@ -198,9 +164,8 @@ void CPaintManagerCore::SetFocus(CControlUI* control) {
   const CWeakRef<CPaintManagerCore> self(this);
   const CWeakRef<CControlUI> target(control);
   CControlUI* old = focus_;
-  InvalidateFocusCue();
+  focusNav_.FocusChanging();  // the old control's cue goes
   focus_ = control;
-  focusLink_ = std::exchange(nextFocusLink_, -1);
   if (old) {
     old->focused_ = false;
     Dispatch(old, TEventUI(UiEventKind::KillFocus));
@@ -214,7 +179,7 @@ void CPaintManagerCore::SetFocus(CControlUI* control) {
     SendNotify(control, L"setfocus");
     if (!self) return;
   }
-  FocusMoved();
+  focusNav_.FocusMoved();
 }
 
 bool CPaintManagerCore::AddNotifier(INotifyUI* n) {
@@ -279,7 +244,7 @@ void CPaintManagerCore::Paint(CCanvas& canvas, const UiRect& invalid) {
     const CWeakRef<CPaintManagerCore> self(this);
     SendNotify(root_.get(), L"windowinit");
     if (!self || !root_) return;
-    FocusFirstStop();
+    focusNav_.FocusFirstStop();
     if (!self || !root_) return;
     moved = moved.Union(RunLayout());
   }
@@ -289,7 +254,7 @@ void CPaintManagerCore::Paint(CCanvas& canvas, const UiRect& invalid) {
   if (area.IsEmpty()) return;
   canvas.PushClip(area);
   root_->DoPaint(canvas, area);
-  PaintFocusCue(canvas, area);
+  focusNav_.PaintCue(canvas, area);
   canvas.PopClip();
 }
 
@@ -503,7 +468,7 @@ void CPaintManagerCore::OnMouseWheel(UiPoint pt, int delta) {
 }
 
 bool CPaintManagerCore::OnKeyDown(int virtualKey, bool ctrl, bool shift) {
-  if (OnNavigationKey(virtualKey, ctrl, shift)) return true;
+  if (focusNav_.OnNavigationKey(virtualKey, ctrl, shift)) return true;
   if (!focus_) return false;
   TEventUI ev{UiEventKind::KeyDown};
   ev.key = virtualKey;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,6 +182,7 @@ TEST_F(Languages, TheAgreementsLinesKeepToTheLineBreakingRules) {
         }
       }
       EXPECT_GT(wrapped, 50u);
+      std::printf("agreement, %ls at %d DPI: %zu lines, %zu of them wrapped\n", language, dpi, lines.size(), wrapped);
     }
   }
 }

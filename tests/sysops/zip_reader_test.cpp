@@ -615,16 +615,38 @@ TEST(ZipReaderFiles, EncryptedEntriesAreRefusedBeforeTheFileIsTouched) {
   EXPECT_EQ(ReadFileBytes(base + L"\\secret.txt"), "installed");
 }
 
-TEST(ZipReaderFiles, ReadOnlyExistingFileStaysAsItWas) {
+// An update replaces an installed file whatever its marks; the new file carries the entry's
+// attributes. Read-only is the one Windows enforces, and Wine only for an ordinary user.
+TEST(ZipReaderFiles, MarkedExistingFileIsReplaced) {
+  for (const DWORD marks : {DWORD{FILE_ATTRIBUTE_READONLY}, DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+                            DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+    SCOPED_TRACE(marks);
+    const std::wstring base = FreshFolder();
+    const std::wstring path = base + L"\\locked.dll";
+    WriteFileBytes(path, "installed");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), marks));
+    if (marks & FILE_ATTRIBUTE_READONLY && !ReadOnlyIsEnforced(path))
+      GTEST_SKIP() << "read-only files are writable here (Wine as root)";
+    Archive archive(BuildZip({File("locked.dll", "new")}));
+    ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+    EXPECT_EQ(archive.Extract(0), kZipOk);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  }
+}
+
+TEST(ZipReaderFiles, ReadOnlyFileInUseStaysAsItWas) {
   const std::wstring base = FreshFolder();
-  const std::wstring path = base + L"\\locked.dll";
+  const std::wstring path = base + L"\\busy.dll";
   WriteFileBytes(path, "installed");
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
   if (!ReadOnlyIsEnforced(path)) GTEST_SKIP() << "read-only files are writable here (Wine as root)";
-  Archive archive(BuildZip({File("locked.dll", "new")}));
+  HeldFile held(path);
+  Archive archive(BuildZip({File("busy.dll", "new")}));
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   EXPECT_EQ(archive.Extract(0), kZipCreateFailed);
   EXPECT_EQ(ReadFileBytes(path), "installed");
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) << "its mark back";
 }
 
 TEST(ZipReaderFiles, FileOpenElsewhereWithoutSharingStaysAsItWas) {

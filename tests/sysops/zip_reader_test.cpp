@@ -268,6 +268,23 @@ INSTANTIATE_TEST_SUITE_P(Table, ZipReaderAttributes, ::testing::Values(
     AttributeCase{3, 0x81A40007, 0x20},   // DOS bits are not read for Unix
     AttributeCase{19, 0x00000000, 0x21}));
 
+namespace {
+
+// What this file system keeps of the attributes when they are set on a file. Wine running as an
+// ordinary user cannot keep hidden or system on a read-only file (Linux lets no one but root give
+// a file without write permission its extended attributes); Windows keeps them all.
+DWORD AttributesKeptHere(const std::wstring& folder, DWORD attributes) {
+  const std::wstring path = folder + L"\\attributes.probe";
+  WriteFileBytes(path, "");
+  SetFileAttributesW(path.c_str(), attributes);
+  const DWORD kept = GetFileAttributesW(path.c_str());
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
+  return kept;
+}
+
+}  // namespace
+
 TEST(ZipReaderAttributes, LandOnTheWrittenFile) {
   const std::wstring base = FreshFolder();
   ZipSpec readOnlyHidden = File("rh.txt");
@@ -278,7 +295,7 @@ TEST(ZipReaderAttributes, LandOnTheWrittenFile) {
   ASSERT_EQ(archive.Extract(1), kZipOk);
   archive.Close();
   EXPECT_EQ(GetFileAttributesW((base + L"\\plain.txt").c_str()), 0x20u);
-  EXPECT_EQ(GetFileAttributesW((base + L"\\rh.txt").c_str()), 0x23u);
+  EXPECT_EQ(GetFileAttributesW((base + L"\\rh.txt").c_str()), AttributesKeptHere(base, 0x23));
 }
 
 TEST(ZipReaderTimes, DosTimeIsLocalTimeAsUtcOnAllThree) {
@@ -641,12 +658,13 @@ TEST(ZipReaderFiles, ReadOnlyFileInUseStaysAsItWas) {
   WriteFileBytes(path, "installed");
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
   if (!ReadOnlyIsEnforced(path)) GTEST_SKIP() << "read-only files are writable here (Wine as root)";
+  const DWORD marked = GetFileAttributesW(path.c_str());
   HeldFile held(path);
   Archive archive(BuildZip({File("busy.dll", "new")}));
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   EXPECT_EQ(archive.Extract(0), kZipCreateFailed);
   EXPECT_EQ(ReadFileBytes(path), "installed");
-  EXPECT_EQ(GetFileAttributesW(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) << "its mark back";
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), marked) << "its mark back";
 }
 
 TEST(ZipReaderFiles, FileOpenElsewhereWithoutSharingStaysAsItWas) {

@@ -47,8 +47,10 @@ trap cleanup EXIT
 echo "== booting the template prefix"
 quor_user_folder "$WORK/template"
 quor_user_folder "$WORK/runs"
-quor_as_test_user bash -c 'source "$1/scripts/wine-lib.sh" && quor_boot_prefix "$2"' _ "$ROOT" "$WORK/template"
+quor_user_folder "$WORK/tmp"
 KEPT="${TMPDIR:-/tmp}/quor-stress-failures"
+export TMPDIR="$WORK/tmp"  # Wine's server folders go with the run
+quor_as_test_user bash -c 'source "$1/scripts/wine-lib.sh" && quor_boot_prefix "$2"' _ "$ROOT" "$WORK/template"
 RUN_DISPLAY=""
 if [ $USE_DISPLAY -eq 1 ]; then
   quor_start_xvfb || { echo "stress: no free X display" >&2; exit 2; }

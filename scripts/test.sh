@@ -29,6 +29,10 @@ if [ "$(id -u)" -eq 0 ]; then
   quor_user_folder "$ROOT/build/win/Testing"
   chown -R "$QUOR_TEST_USER:" "$ROOT/build/win/Testing"
 fi
+# Everything temporary of the run lands in its own folder and goes with it, Wine's server folders
+# too (Wine leaves one behind for every prefix).
+quor_user_folder "$WORK/tmp"
+export TMPDIR="$WORK/tmp"
 
 echo "== booting a throwaway Wine prefix${QUOR_TEST_USER:+ (Wine runs as $(quor_as_test_user id -un))}"
 quor_as_test_user bash -c 'source "$1/scripts/wine-lib.sh" && quor_boot_prefix "$2"' _ "$ROOT" "$WORK/template"

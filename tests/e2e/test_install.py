@@ -166,7 +166,8 @@ class Installation(InstallerTestCase):
         window.click(*SMALL_INSTALL_BUTTON)
         rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), 60,
                                 what="the failure popup", interval=1.0)
-        self.assertEqual(harness.probe(self.prefix, "enabled", "UIMainFrame", self.display), ["0"])
+        harness.wait_for(lambda: harness.probe(self.prefix, "enabled", "UIMainFrame", self.display) == ["0"], 30,
+                         what="the wizard disabled under the popup")
         elements = a11y.tree(self.prefix, self.display, "VELDGUIFoundation")
         self.assertIsNotNone(a11y.named(elements, "无法使用该安装目录：路径中有一部分是文件。"), [e.name for e in elements])
         left, top = int(rect[0]), int(rect[1])

@@ -2,7 +2,7 @@
 // What an installation tells whoever shows it: the wizard window, or nobody in silent mode.
 #include <string>
 
-#include "sysops/install_mode.h"
+#include "app/edition.h"
 
 // What the preparation found or did.
 enum class PrepareOutcome {

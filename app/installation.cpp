@@ -5,12 +5,6 @@
 #include "app/workers.h"
 #include "sysops/dir_tree.h"
 
-namespace {
-
-const wchar_t* SettingName(InstallMode mode) { return mode == Client ? L"Client" : L"Server"; }
-
-}  // namespace
-
 Installation::Installation(const RunValues& values, HMODULE payloadModule)
     : m_values(values), m_hPayloadModule(payloadModule), m_installMode(values.rememberedEdition) {}
 
@@ -57,7 +51,7 @@ void Installation::ApplyPreparation(const PrepareReport& report) {
   if (IsSilent()) {
     // Silent mode goes on to install, and remembers the edition as the wizard's buttons do.
     if (m_installMode == Unset) m_installMode = Server;
-    WriteSetting(L"QUOR-RDS", SettingName(m_installMode));
+    WriteSetting(L"QUOR-RDS", EditionOf(m_installMode).name);
     StartInstallation();
   } else if (m_bStarted) {
     LaunchInstallWorker();  // it was asked for before the folders were known
@@ -66,7 +60,7 @@ void Installation::ApplyPreparation(const PrepareReport& report) {
 
 void Installation::ChooseEdition(InstallMode mode) {
   m_installMode = mode;
-  WriteSetting(L"QUOR-RDS", SettingName(mode));
+  WriteSetting(L"QUOR-RDS", EditionOf(mode).name);
 }
 
 void Installation::ChooseFolder(const std::wstring& folder) {

@@ -68,7 +68,7 @@ int Run(HINSTANCE instance, const char* ansiCommandLine) {
   const InstallMode remembered = values.rememberedEdition;
   LogLine(std::wstring(options.silent ? L"silent" : L"wizard") +
           (options.silentDir.empty() ? L"" : L", folder given: " + options.silentDir) + L", remembered edition: " +
-          (remembered == Client ? L"Client" : remembered == Server ? L"Server" : L"none"));
+          (remembered == Unset ? L"none" : EditionOf(remembered).name));
 
   CPaintManagerUI::SetInstance(instance);
   CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + L"setup\\inst");

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/edition_names.h"
+#include "app/edition.h"
 #include "app/folder_check.h"
 #include "app/install_log.h"
 #include "app/product_files.h"
@@ -15,11 +15,9 @@
 
 namespace {
 
-const wchar_t* EditionName(InstallMode mode) { return mode == Client ? L"Client" : L"Server"; }
-
 // The folder of the installed edition's program, from its App Paths default value.
 bool FindInstalledEdition(InstallMode mode, PrepareReport& report) {
-  const std::wstring key = AppPathsKey(mode);
+  const std::wstring key = AppPathsKey(EditionOf(mode));
   RegKey handle;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, handle.receive()) != ERROR_SUCCESS) return false;
   wchar_t value[257] = {};  // 512 bytes for the value, one more unit so the text always ends
@@ -71,7 +69,7 @@ class ExtractingScope {
 void Prepare(const PrepareJob& job, PrepareReport& report) {
   if (FindExistingInstallation(job.rememberedEdition, report)) {
     report.outcome = PrepareOutcome::kExisting;
-    LogLine(L"existing installation: " + std::wstring(EditionName(report.edition)) + L" in " + report.folder);
+    LogLine(L"existing installation: " + std::wstring(EditionOf(report.edition).name) + L" in " + report.folder);
     return;
   }
   LogLine(L"existing installation: none");

@@ -50,7 +50,7 @@ class Installation(InstallerTestCase):
                          '"%s"' % uninstaller if " " in uninstaller else uninstaller)
         self.assertEqual(self.reg(UNINSTALL_KEY, "DisplayIcon"), program)
         self.assertEqual(self.reg(UNINSTALL_KEY, "DisplayVersion"), "4.1.1")
-        self.assertEqual(self.reg(UNINSTALL_KEY, "URLInfoAbout"), "")
+        self.assertIsNone(self.reg(UNINSTALL_KEY, "URLInfoAbout"), "no address set: no value")
         self.assertEqual(self.reg(UNINSTALL_KEY, "Publisher"), "澜岫科技")
 
     def assert_installed_files(self, folder, kept, deleted):

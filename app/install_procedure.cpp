@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/edition.h"
+#include "app/exit_codes.h"
 #include "app/folder_check.h"
 #include "app/install_log.h"
 #include "app/path_rules.h"
@@ -249,7 +250,7 @@ void __cdecl InstallWorker(void* param) {
       if (RunInstall(*job)) job->observer->OnDone();
     } catch (...) {
       LogLine(L"the installation stopped on an error");
-      job->exitCode->store(1);
+      job->exitCode->store(kExitFailed);
       job->observer->OnDone();
     }
   } catch (...) {
@@ -270,7 +271,7 @@ void FailInstallation(const InstallJob& job, const std::wstring& created) {
     }
   }
   LogLine(L"the installation failed");
-  job.exitCode->store(1);  // silent or not, a caller can tell
+  job.exitCode->store(kExitFailed);  // silent or not, a caller can tell
   job.observer->OnFailed();
   job.observer->OnDone();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/edition.h"
+#include "app/edition_switch.h"
 #include "app/exit_codes.h"
 #include "app/folder_check.h"
 #include "app/install_log.h"
@@ -105,13 +106,6 @@ void WriteRegistryValues(const std::wstring& folder, const std::wstring& program
   WriteHklmString(product::kUninstallKey, L"Publisher", product::kPublisher);
 }
 
-// The common Programs folder of the Start menu, or empty.
-std::wstring CommonProgramsFolder() {
-  wchar_t path[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE)) return {};
-  return path;
-}
-
 // A link to `target` as Windows users expect one: started in the installation folder, with the
 // edition's icon and a description.
 Shortcut LinkTo(const std::wstring& target, const std::wstring& folder, const std::wstring& program,
@@ -119,12 +113,18 @@ Shortcut LinkTo(const std::wstring& target, const std::wstring& folder, const st
   return Shortcut{target, folder, program, description};
 }
 
+// The product's folder in the all-users Start menu, or empty when it is unknown or too long.
+std::wstring StartMenuFolder() {
+  const std::wstring programs = CommonProgramsFolder();
+  if (programs.empty()) return {};
+  std::wstring menuFolder = JoinPath(programs, product::kStartMenuFolder);
+  return FitsPathLimit(menuFolder) ? menuFolder : std::wstring();
+}
+
 // Link paths live in 260-unit buffers: one past the path limit is skipped rather than cut.
 void CreateStartMenuShortcuts(const std::wstring& folder, const std::wstring& program, const Edition& edition) {
-  std::wstring programs = CommonProgramsFolder();
-  if (programs.empty()) return;
-  std::wstring menuFolder = JoinPath(programs, product::kStartMenuFolder);
-  if (!FitsPathLimit(menuFolder)) return;
+  const std::wstring menuFolder = StartMenuFolder();
+  if (menuFolder.empty()) return;
   CreateDirectoryPath(menuFolder);
   CreateShortcut(LinkTo(program, folder, program, product::kName), JoinPath(menuFolder, edition.linkName));
   CreateShortcut(LinkTo(JoinPath(folder, product::kUninstaller), folder, program, edition.uninstallLinkText),
@@ -230,6 +230,10 @@ bool RunInstall(const InstallJob& job) {
   LogLine(L"step: creating the desktop shortcut");
   CreateDesktopShortcut(LinkTo(program, folder, program, product::kName), edition.linkName);
   observer.OnProgress(90);
+  // The new edition's links and key are in place: the other edition's may go.
+  LogLine(L"step: removing the other edition's registration");
+  OtherEditionCleanup otherEdition(other, StartMenuFolder(), DesktopFolder(RunsAsLocalSystem()));
+  otherEdition.Remove();
   LogLine(L"step: starting " + program);
   LogLine(L"started: " + std::wstring(LaunchResultText(LaunchAsInteractiveUser(program, folder))));
   LogLine(L"step: writing the version marker");

@@ -93,6 +93,12 @@ bool CreateShortcut(const Shortcut& shortcut, const std::wstring& linkPath) {
   return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
 }
 
+std::wstring CommonProgramsFolder() {
+  wchar_t path[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE)) return {};
+  return path;
+}
+
 bool RunsAsLocalSystem() {
   UniqueHandle token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;

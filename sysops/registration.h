@@ -21,6 +21,9 @@ struct Shortcut {
 // a path is longer than 259 units.
 bool CreateShortcut(const Shortcut& link, const std::wstring& linkPath);
 
+// The Programs folder of the all-users Start menu, or empty when the shell cannot say.
+std::wstring CommonProgramsFolder();
+
 // True when this process runs as the system account (LocalSystem), as deployment agents run
 // installers.
 bool RunsAsLocalSystem();

@@ -48,6 +48,12 @@ void WriteWholeFile(const std::wstring& path, const std::vector<char>& bytes) {
 
 }  // namespace
 
+bool IsEditionRegistered(const Edition& edition) {
+  RegKey key;
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, AppPathsKey(edition).c_str(), 0, KEY_QUERY_VALUE, key.receive()) ==
+         ERROR_SUCCESS;
+}
+
 OtherEditionCleanup::OtherEditionCleanup(const Edition& other, std::wstring startMenuFolder,
                                          std::wstring desktopFolder)
     : m_sAppPathsKey(AppPathsKey(other)) {

@@ -10,6 +10,10 @@
 
 #include "app/edition.h"
 
+// True when the edition's App Paths key exists: that edition is installed, and installing the
+// other one is an edition switch.
+bool IsEditionRegistered(const Edition& edition);
+
 class OtherEditionCleanup {
  public:
   // `startMenuFolder`: the product's folder in the Start menu; `desktopFolder`: where desktop

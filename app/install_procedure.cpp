@@ -206,6 +206,8 @@ bool RunInstall(const InstallJob& job) {
 
   LogLine(L"step: stopping the running program");
   KillProcessByName(edition.program);
+  // An edition switch replaces the other edition, whose running program holds its files.
+  if (IsEditionRegistered(other)) KillProcessByName(other.program);
   observer.OnProgress(20);
   LogLine(L"step: unregistering the old type library");
   UnregisterOldTypeLibrary(program);

@@ -3,6 +3,8 @@
 // here and nowhere else. Portable: no Windows calls.
 #include <string>
 
+#include "quor_version.h"
+
 // The edition being installed. Wherever a name depends on the edition, Client selects the client
 // edition and every other value (Server or a mode never chosen) the server edition.
 enum InstallMode : int { Unset = 0, Client = 1, Server = 2 };
@@ -32,10 +34,10 @@ InstallMode EditionNamed(const std::wstring& name);
 
 // The product's names, the same for both editions.
 namespace product {
-constexpr wchar_t kName[] = L"澜岫穿透";         // the uninstall entry's DisplayName, the links' description
-constexpr wchar_t kPublisher[] = L"澜岫科技";
+constexpr wchar_t kName[] = QUOR_PRODUCT_NAME;  // the uninstall entry's DisplayName, the links' description
+constexpr wchar_t kPublisher[] = QUOR_PUBLISHER;
 constexpr wchar_t kStartMenuFolder[] = L"澜岫穿透";  // below the common Programs folder
 // Both editions share the one uninstall entry; its key's name is the product code deployment tools match.
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\澜岫穿透";
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" QUOR_PRODUCT_NAME;
 constexpr wchar_t kUninstaller[] = L"uninst.exe";
 }  // namespace product

@@ -140,6 +140,16 @@ class Deploying(InstallerTestCase):
         self.assertIsNone(self.reg(APP_PATHS + r"\quor_server.exe"))
         self.assertNotIn("QUOR-RDS=", self.settings_file(), "no edition remembered")
 
+    def test_a_passive_run_over_a_newer_version_tells_it_and_ends_by_itself(self):
+        self.reg_add(UNINSTALL_KEY, "DisplayVersion", "9.0.0")
+        watch = self.when_the_popup_shows("VELDGUIFoundation")
+        self.start("/PASSIVE")
+        self.assertEqual(self.wait_exit(60), 1638)  # no click
+        popup = watch.elements()
+        self.assertIsNotNone(popup, "the popup said so")
+        self.assertTrue(any("9.0.0" in e.name for e in popup), [e.name for e in popup])
+        self.assertFalse(self.exists(DEFAULT_DIR))
+
     def test_the_wizard_preselects_the_edition_asked_for(self):
         window = self.start_wizard("/EDITION=client")
         self.wait_prepared()
@@ -165,18 +175,25 @@ class Deploying(InstallerTestCase):
         self.assertFalse(self.exists(DEFAULT_DIR), "nothing prepared beforehand")
         self.assertIn("passive", self.read_log())
 
-    def test_a_passive_failure_shows_the_popup_which_closes_itself(self):
+    def when_the_popup_shows(self, window_class):
+        """The tree of the window at the moment the popup appears (read from now on)."""
+        watch = a11y.TreeWhen(self.prefix, self.display, window_class, "VELDGUIFoundation")
+        self.addCleanup(watch.close)
+        return watch
+
+    def test_a_passive_failure_shows_the_installing_page_and_a_popup_which_closes_itself(self):
         corrupt = harness.required_file("QUOR_SETUP_CORRUPT_EXE")
+        watch = self.when_the_popup_shows("UIMainFrame")
         self.start("/PASSIVE", exe=corrupt)
-        harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), 60,
-                         what="the failure popup", interval=0.5)
-        # Behind it the wizard shows its installing page only: the progress, no choice.
-        elements = a11y.tree(self.prefix, self.display, "UIMainFrame")
-        roles = {e.role for e in elements}
-        self.assertIn(a11y.ROLE_PROGRESS_BAR, roles)
-        self.assertNotIn(a11y.ROLE_RADIO_BUTTON, roles)
-        self.assertIsNone(a11y.named(elements, "安装服务端"))
         self.assertEqual(self.wait_exit(60), 1)  # no click
+        elements = watch.elements()
+        self.assertIsNotNone(elements, "the failure popup was shown over the wizard")
+        roles = {e.role for e in elements}
+        # Behind it the wizard showed its installing page only: the progress, no choice.
+        self.assertIn(a11y.ROLE_PROGRESS_BAR, roles, elements)
+        self.assertNotIn(a11y.ROLE_RADIO_BUTTON, roles, "no edition to choose")
+        self.assertIsNone(a11y.named(elements, "立即安装"))
+        self.assertIn("the installation failed", self.read_log())
         self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"))
 
     def test_a_second_passive_run_ends_with_1618(self):

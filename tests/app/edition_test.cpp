@@ -24,7 +24,8 @@ TEST(Edition, EachEditionsNamesAreItsOwn) {
   for (const Edition* edition : {&server, &client}) {
     for (const wchar_t* name : {edition->program, edition->linkName, edition->uninstallLinkName})
       EXPECT_TRUE(names.insert(name).second) << name;
-    for (const wchar_t* file : edition->files) EXPECT_TRUE(names.insert(file).second || file == edition->program) << file;
+    for (const wchar_t* file : edition->files)
+      EXPECT_TRUE(names.insert(file).second || std::wstring(file) == edition->program) << file;
   }
   EXPECT_STREQ(server.files[0], server.program);
   EXPECT_STREQ(client.files[0], client.program);

@@ -13,6 +13,7 @@
 #include "app/edition_switch.h"
 #include "app/exit_codes.h"
 #include "app/folder_check.h"
+#include "app/folder_removal.h"
 #include "app/install_log.h"
 #include "app/path_rules.h"
 #include "app/product_files.h"
@@ -170,7 +171,7 @@ bool PutProductFilesInPlace(const InstallJob& job, std::wstring& created) {
   }
   if (job.prepared == PrepareOutcome::kIncomplete) {
     LogLine(L"removing the incomplete prepared folder " + job.preparedDir);
-    DeleteDirectoryTree(job.preparedDir);
+    RemoveCreatedFolder(job.preparedDir);
   }
   created = FirstMissingFolder(folder);
   if (job.prepared == PrepareOutcome::kExtracted) {
@@ -249,7 +250,7 @@ bool RunInstall(const InstallJob& job) {
   return true;
 }
 
-void __cdecl InstallWorker(void* param) {
+unsigned __stdcall InstallWorker(void* param) {
   try {
     std::unique_ptr<InstallJob> job(static_cast<InstallJob*>(param));
     try {
@@ -262,7 +263,7 @@ void __cdecl InstallWorker(void* param) {
   } catch (...) {
     // Nothing may leave a thread's entry.
   }
-  _endthread();
+  return 0;
 }
 
 }  // namespace
@@ -273,7 +274,7 @@ void FailInstallation(const InstallJob& job, const std::wstring& created) {
     for (const std::wstring& folder : {created, job.preparedDir}) {
       if (folder.empty() || IsMissing(folder)) continue;
       LogLine(L"removing " + folder);
-      DeleteDirectoryTree(folder);
+      RemoveCreatedFolder(folder);
     }
   }
   LogLine(L"the installation failed");
@@ -282,9 +283,9 @@ void FailInstallation(const InstallJob& job, const std::wstring& created) {
   job.observer->OnDone();
 }
 
-bool StartInstallWorker(const InstallJob& job) {
+UniqueHandle StartInstallWorker(const InstallJob& job) {
   auto copy = std::make_unique<InstallJob>(job);
-  if (_beginthread(InstallWorker, 0, copy.get()) == static_cast<uintptr_t>(-1)) return false;
-  copy.release();  // the worker owns it now
-  return true;
+  UniqueHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, InstallWorker, copy.get(), 0, nullptr)));
+  if (thread) copy.release();  // the worker owns it now
+  return thread;
 }

@@ -1,5 +1,6 @@
 #include "app/popup.h"
 
+#include <functional>
 #include <string>
 
 #include "app/caption_hit_test.h"
@@ -7,6 +8,13 @@
 #include "skin/accessible_names.h"
 
 using namespace DuiLib;
+
+namespace {
+
+constexpr UINT_PTR kCloseTimer = 0x5150;  // apart from the kit's own timer numbers
+constexpr UINT kUnattendedPopupMs = 5000;
+
+}  // namespace
 
 LRESULT PopUpMsgWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   BOOL handled = TRUE;
@@ -49,7 +57,16 @@ LRESULT PopUpMsgWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   return 0;
 }
 
-LRESULT PopUpMsgWnd::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+LRESULT PopUpMsgWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled) {
+  if (uMsg == WM_TIMER && wParam == kCloseTimer) {
+    KillTimer(GetHWND(), kCloseTimer);
+    Close(1);
+    bHandled = TRUE;
+  }
+  return 0;
+}
+
+void PopUpMsgWnd::CloseAfter(UINT milliseconds) { SetTimer(GetHWND(), kCloseTimer, milliseconds, nullptr); }
 
 LRESULT PopUpMsgWnd::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   bHandled = FALSE;
@@ -92,11 +109,23 @@ void PopUpMsgWnd::SetMessage(const std::vector<PopupText>& pieces) {
   if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
 }
 
+void PopUpMsgWnd::SetMessageText(const std::wstring& text) {
+  if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
+}
+
 void PopUpMsgWnd::TakeTitleFromLayout() {
   if (CControlUI* title = m_pm.FindControl(L"Label.WndTitle")) SetWindowTextW(GetHWND(), title->GetText().c_str());
 }
 
 UINT CInstallFrameWnd::ShowFailurePopup(const std::vector<PopupText>& message) {
+  return ShowPopup([&message](PopUpMsgWnd& popup) { popup.SetMessage(message); });
+}
+
+UINT CInstallFrameWnd::ShowMessagePopup(const std::wstring& text) {
+  return ShowPopup([&text](PopUpMsgWnd& popup) { popup.SetMessageText(text); });
+}
+
+UINT CInstallFrameWnd::ShowPopup(const std::function<void(PopUpMsgWnd&)>& fill) {
   if (m_pPopup) return 2;
   auto* popup = new PopUpMsgWnd(0, 0);
   if (!popup->Create(GetHWND(), L"", 0x96C80000, 0, 0, 0, 0, 0, nullptr)) {
@@ -104,7 +133,9 @@ UINT CInstallFrameWnd::ShowFailurePopup(const std::vector<PopupText>& message) {
     return 0;
   }
   popup->TakeTitleFromLayout();
-  popup->SetMessage(message);
+  fill(*popup);
+  // A passive run asks nothing: its message goes away by itself.
+  if (m_installation.IsPassive()) popup->CloseAfter(kUnattendedPopupMs);
   popup->CenterWindow();
   m_pPopup = popup;
   UINT result = popup->ShowModal();  // the popup releases itself inside the loop

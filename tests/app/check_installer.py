@@ -195,6 +195,10 @@ class Installer(unittest.TestCase):
             self.assertEqual(strings["OriginalFilename"], "quor-rds-setup.exe")
             self.assertIn(company, strings["LegalCopyright"])
         self.assertIn("Lanxiu Technology", ENGLISH_AGREEMENT)
+        english = tables["040904B0"]
+        self.assertEqual(set(english), set(tables["080404B0"]), "the same names in both languages")
+        for name, text in english.items():
+            self.assertTrue(text.isascii() or name == "LegalCopyright", (name, text))
 
     def test_header_carries_no_link_time(self):
         self.assertEqual(struct.unpack_from("<I", self.pe.data, self.pe.pe + 8)[0], 0)

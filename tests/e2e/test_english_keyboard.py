@@ -89,7 +89,7 @@ class EnglishWizard(InstallerTestCase):
         window.key("Return")  # the default button there: "Back"
         harness.wait_for(lambda: a11y.named(self.tree(), "Install QUOR-RDS"), 20, what="Back to the start page")
         window.key("Escape")  # as the close button: the wizard ends, its prepared folder goes
-        self.assertEqual(self.wait_exit(60), 0)
+        self.assertEqual(self.wait_exit(60), 1602)
         self.assertFalse(self.exists(DEFAULT_DIR))
 
     def test_enter_continues_and_escape_quits_on_the_existing_installation_page(self):
@@ -100,7 +100,7 @@ class EnglishWizard(InstallerTestCase):
         a11y.give_keyboard(window)
         self.tab_to("Quit", window)
         window.key("Escape")
-        self.assertEqual(self.wait_exit(60), 0)
+        self.assertEqual(self.wait_exit(60), 1602)
         self.assertTrue(self.exists(folder), "quitting leaves an existing installation alone")
 
         self.start_wizard()
@@ -171,4 +171,4 @@ class EnglishWizard(InstallerTestCase):
             a11y.give_keyboard(window)
         self.assertTrue(self.holds_payload(DEFAULT_DIR))
         window.key("Escape")
-        self.assertEqual(self.wait_exit(60), 0)
+        self.assertEqual(self.wait_exit(60), 1602)

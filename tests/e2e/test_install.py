@@ -51,7 +51,7 @@ class Installation(InstallerTestCase):
                          '"%s"' % uninstaller if " " in uninstaller else uninstaller)
         self.assertEqual(self.reg(UNINSTALL_KEY, "DisplayIcon"), program)
         self.assertEqual(self.reg(UNINSTALL_KEY, "DisplayVersion"), "4.1.1")
-        self.assertEqual(self.reg(UNINSTALL_KEY, "URLInfoAbout"), "")
+        self.assertIsNone(self.reg(UNINSTALL_KEY, "URLInfoAbout"), "no address set: no value")
         self.assertEqual(self.reg(UNINSTALL_KEY, "Publisher"), "澜岫科技")
 
     def assert_installed_files(self, folder, kept, deleted):
@@ -140,7 +140,7 @@ class Installation(InstallerTestCase):
         window = self.start_wizard()
         self.wait_prepared()
         window.click(*CLOSE_BUTTON)
-        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.wait_exit(), 1602)
         self.assertFalse(self.exists(DEFAULT_DIR))
 
     def test_quit_link_on_the_existing_installation_page_removes_nothing(self):
@@ -150,7 +150,7 @@ class Installation(InstallerTestCase):
         window = self.start_wizard()
         self.wait_pixel(366, 332, BLUE)
         window.click(*QUIT_LINK)
-        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.wait_exit(), 1602)
         self.assertTrue(self.exists(folder + r"\keep.txt"))
 
     def test_a_folder_below_a_file_is_refused_on_its_page_and_nothing_is_written(self):
@@ -181,7 +181,7 @@ class Installation(InstallerTestCase):
         self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"))
         self.assertFalse(os.path.exists(self.file(START_MENU)))
         window.click(*CLOSE_BUTTON)
-        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.wait_exit(), 1602)
         self.assertFalse(self.exists(DEFAULT_DIR), "quitting takes the prepared folder away")
 
     def test_edition_and_agreement_rules(self):

@@ -42,7 +42,7 @@ class ReadOnlyPayload(FailureCase):
                 self.assert_read_only(DEFAULT_DIR + r"\uninst.exe")
                 if how == "quit":
                     window.click(*CLOSE_BUTTON)
-                    self.assertEqual(self.wait_exit(), 0)
+                    self.assertEqual(self.wait_exit(), 1602)  # cancelled
                 else:
                     # A folder of the user's with a folder where a payload file must go: the move of
                     # the prepared files fails, and the prepared folder goes.

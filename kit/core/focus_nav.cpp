@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <map>
 
 #include "kit/core/canvas.h"
@@ -201,8 +202,10 @@ void CPaintManagerCore::FocusFirstStop() {
   if (focus_ || !root_) return;
   // The caption band's controls (minimise, close) come first in layout order, but a window opens
   // with the focus on its content, as a dialog does.
-  const UiRect band{caption_.left, caption_.top, scale_.Cover(client_.cx) - caption_.right,
-                    caption_.bottom};
+  // A layout may give the caption any margins: the band's right edge is what an int holds.
+  const long long right = static_cast<long long>(scale_.Cover(client_.cx)) - caption_.right;
+  const UiRect band{caption_.left, caption_.top,
+                    static_cast<int>(std::clamp<long long>(right, INT_MIN, INT_MAX)), caption_.bottom};
   for (const FocusStop& stop : CollectFocusStops(root_.get())) {
     const UiRect& r = stop.control->GetPos();
     const bool inBand = !band.IsEmpty() && r.top >= band.top && r.bottom <= band.bottom &&

@@ -2,6 +2,7 @@
 #include "kit/core/accessible.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "kit/core/container.h"
 #include "kit/core/controls.h"
@@ -190,7 +191,9 @@ std::wstring AccNameOf(const CPaintManagerCore& pm, const AccItem& item) {
     if (!title.empty()) return title;
     // A window without a title (the popup) is named by the label of its caption band.
     const UiRect caption = pm.GetCaptionRect();
-    const UiRect band{caption.left, caption.top, pm.GetClientSize().cx - caption.right, caption.bottom};
+    const long long right = static_cast<long long>(pm.GetClientSize().cx) - caption.right;  // any margins
+    const UiRect band{caption.left, caption.top, static_cast<int>(std::clamp<long long>(right, INT_MIN, INT_MAX)),
+                      caption.bottom};
     std::vector<AccItem> pending = AccChildren(pm, item);
     for (size_t i = 0; i < pending.size(); ++i) {
       const AccItem& child = pending[i];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <map>
 #include <utility>
 
@@ -207,9 +208,11 @@ void CFocusNavigator::FocusFirstStop() {
   if (pm_.GetFocus() || !pm_.GetRoot()) return;
   // The caption band's controls (minimise, close) come first in layout order, but a window opens
   // with the focus on its content, as a dialog does.
+  // A layout may give the caption any margins: the band's right edge is what an int holds.
   const UiRect caption = pm_.GetCaptionRect();
-  const UiRect band{caption.left, caption.top, pm_.GetDpiScale().Cover(pm_.GetClientSize().cx) - caption.right,
-                    caption.bottom};
+  const long long right = static_cast<long long>(pm_.GetDpiScale().Cover(pm_.GetClientSize().cx)) - caption.right;
+  const UiRect band{caption.left, caption.top,
+                    static_cast<int>(std::clamp<long long>(right, INT_MIN, INT_MAX)), caption.bottom};
   for (const FocusStop& stop : CollectFocusStops(pm_.GetRoot())) {
     const UiRect& r = stop.control->GetPos();
     const bool inBand = !band.IsEmpty() && r.top >= band.top && r.bottom <= band.bottom &&

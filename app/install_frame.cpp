@@ -138,6 +138,6 @@ void CInstallFrameWnd::OnProgress(int percent) {
   });
 }
 
-void CInstallFrameWnd::OnFailed() { ShowFailurePopup(); }
+void CInstallFrameWnd::OnFailed(const InstallFailure& failure) { ShowFailurePopup(FailureMessage(failure)); }
 
 void CInstallFrameWnd::OnDone() { PostMessageW(GetHWND(), WM_QUIT, 0, 0); }

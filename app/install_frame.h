@@ -44,11 +44,12 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   void OnExtracting(bool extracting) override;
   void OnPage(InstallPage page, const std::wstring& folder) override;
   void OnProgress(int percent) override;
-  void OnFailed() override;
+  void OnFailed(const InstallFailure& failure) override;
   void OnDone() override;
 
-  // Shows the failure popup modally on the calling thread; its close code, or 2 when one is open.
-  UINT ShowFailurePopup();
+  // Shows the failure popup with `message` modally on the calling thread; its close code, or 2
+  // when one is open.
+  UINT ShowFailurePopup(const std::wstring& message = FailureMessage(InstallFailure{}));
   bool IsPopupOpen() const { return m_pPopup != nullptr; }
   // The window's controls, for tests that drive it as the user does.
   DuiLib::CPaintManagerUI& PaintManager() { return m_pm; }

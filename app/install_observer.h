@@ -2,6 +2,7 @@
 // What an installation tells whoever shows it: the wizard window, or nobody in silent mode.
 #include <string>
 
+#include "app/install_failure.h"
 #include "sysops/install_mode.h"
 
 // What the preparation found or did.
@@ -11,6 +12,7 @@ enum class PrepareOutcome {
   kIncomplete,  // the preparation created the folder, but not every entry is in it
   kNothing,     // nothing was extracted beforehand (the folder exists, or silent mode)
   kFailed,      // the preparation did not finish
+  kDamaged,     // the program's archives do not match their digest: nothing may be written
 };
 
 struct PrepareReport {
@@ -38,7 +40,7 @@ class InstallObserver {
   // Worker (or the installation's thread when no worker could start): 0 to 100.
   virtual void OnProgress(int percent) = 0;
   // Worker, or the installation's thread: the installation failed; returns once that was shown.
-  virtual void OnFailed() = 0;
+  virtual void OnFailed(const InstallFailure& failure) = 0;
   // Worker, or the installation's thread: the run is over, installed or failed.
   virtual void OnDone() = 0;
 };

@@ -8,12 +8,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/edition_names.h"
 #include "app/folder_check.h"
 #include "app/install_log.h"
 #include "app/path_rules.h"
+#include "app/install_steps.h"
 #include "app/product_files.h"
+#include "app/staged_update.h"
 #include "app/uninstall_details.h"
 #include "app/workers.h"
 #include "base/path.h"
@@ -23,6 +26,7 @@
 #include "sysops/dir_tree.h"
 #include "sysops/process.h"
 #include "sysops/registration.h"
+#include "sysops/undo_records.h"
 
 #ifndef QUOR_URL_INFO_ABOUT
 #define QUOR_URL_INFO_ABOUT L""
@@ -88,41 +92,79 @@ const TypeLibraryApi& TypeLibraries() {
 // Unregisters the type library of an earlier installation of the program, if it has one.
 // The type-library loader is not safe with paths past the limit (it crashes rather than fails),
 // so such a path is never handed to it.
-void UnregisterOldTypeLibrary(const std::wstring& program) {
+bool UnregisterOldTypeLibrary(const std::wstring& program) {
   const TypeLibraryApi& api = TypeLibraries();
-  if (!FitsPathLimit(program) || !api.loadEx || !api.unregisterLibrary) return;
+  if (!FitsPathLimit(program) || !api.loadEx || !api.unregisterLibrary) return false;
   ITypeLib* library = nullptr;
-  if (FAILED(api.loadEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return;
+  if (FAILED(api.loadEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return false;
   TLIBATTR* attributes = nullptr;
+  bool unregistered = false;
   if (SUCCEEDED(library->GetLibAttr(&attributes)) && attributes) {
-    api.unregisterLibrary(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                          attributes->lcid, attributes->syskind);
+    unregistered = SUCCEEDED(api.unregisterLibrary(attributes->guid, attributes->wMajorVerNum,
+                                                   attributes->wMinorVerNum, attributes->lcid, attributes->syskind));
     library->ReleaseTLibAttr(attributes);
   }
   library->Release();
+  return unregistered;
 }
 
-void RegisterTypeLibrary(const std::wstring& program) {
+bool RegisterTypeLibrary(const std::wstring& program) {
   const TypeLibraryApi& api = TypeLibraries();
-  if (!FitsPathLimit(program) || !api.load || !api.registerLibrary) return;
+  if (!FitsPathLimit(program) || !api.load || !api.registerLibrary) return false;
   ITypeLib* library = nullptr;
-  if (FAILED(api.load(const_cast<LPOLESTR>(program.c_str()), &library)) || !library) return;
-  api.registerLibrary(library, const_cast<LPOLESTR>(program.c_str()), nullptr);
+  if (FAILED(api.load(const_cast<LPOLESTR>(program.c_str()), &library)) || !library) return false;
+  const bool registered = SUCCEEDED(api.registerLibrary(library, const_cast<LPOLESTR>(program.c_str()), nullptr));
   library->Release();
+  return registered;
 }
 
-void WriteRegistryValues(const std::wstring& folder, const std::wstring& program, InstallMode mode) {
-  const std::wstring appPath = AppPathsKey(mode);
-  WriteHklmString(appPath, L"", program);
-  WriteHklmString(appPath, L"Path", folder);
-  WriteHklmString(appPath, L"Version", kVersion);
-  WriteHklmString(kUninstallKey, L"DisplayName", L"澜岫穿透");
-  WriteHklmString(kUninstallKey, L"UninstallString", QuoteIfBlank(JoinPath(folder, L"uninst.exe")));
-  WriteHklmString(kUninstallKey, L"DisplayIcon", program);
-  WriteHklmString(kUninstallKey, L"DisplayVersion", kVersion);
-  WriteHklmString(kUninstallKey, L"URLInfoAbout", QUOR_URL_INFO_ABOUT);
-  WriteHklmString(kUninstallKey, L"Publisher", L"澜岫科技");
-}
+// Registry values written by a step, each saved first so that the step can be undone.
+class RegistryWrites {
+ public:
+  bool String(const std::wstring& key, const std::wstring& name, const std::wstring& text) {
+    m_saved.push_back(SaveHklmValue(key, name));
+    return WriteHklmString(key, name, text);
+  }
+  bool Dword(const std::wstring& key, const std::wstring& name, unsigned long value) {
+    m_saved.push_back(SaveHklmValue(key, name));
+    return WriteHklmDword(key, name, value);
+  }
+  void Undo() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) RestoreHklmValue(*it);
+    m_saved.clear();
+  }
+
+ private:
+  std::vector<SavedHklmValue> m_saved;
+};
+
+// Shortcut files made by a step, each saved first, and the folders it made.
+class ShortcutWrites {
+ public:
+  // False when the link cannot be made, or an existing file there cannot be saved for the undo.
+  bool Link(const std::wstring& target, const std::wstring& link, bool desktop = false) {
+    SavedFile saved;
+    if (!SaveSmallFile(link, saved)) return false;
+    m_saved.push_back(saved);
+    return desktop ? CreateDesktopShortcut(target, link) : CreateShortcut(target, link);
+  }
+  bool Folder(const std::wstring& folder) {
+    const std::wstring created = FirstMissingFolder(folder);
+    if (!CreateDirectoryPath(folder)) return false;
+    if (!created.empty()) m_folders.push_back(created);
+    return true;
+  }
+  void Undo() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) RestoreSmallFile(*it);
+    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) DeleteDirectoryTree(*it);
+    m_saved.clear();
+    m_folders.clear();
+  }
+
+ private:
+  std::vector<SavedFile> m_saved;
+  std::vector<std::wstring> m_folders;
+};
 
 // The common Programs folder of the Start menu, or empty.
 std::wstring CommonProgramsFolder() {
@@ -131,34 +173,188 @@ std::wstring CommonProgramsFolder() {
   return path;
 }
 
-// Link paths live in 260-unit buffers: one past the path limit is skipped rather than cut.
-void CreateStartMenuShortcuts(const std::wstring& folder, const std::wstring& program,
-                              InstallMode mode) {
-  std::wstring programs = CommonProgramsFolder();
-  if (programs.empty()) return;
-  std::wstring menuFolder = JoinPath(programs, kStartMenuFolder);
-  if (!FitsPathLimit(menuFolder)) return;
-  CreateDirectoryPath(menuFolder);
-  std::wstring programLink = JoinPath(menuFolder, NamesFor(mode).programShortcut);
-  if (FitsPathLimit(programLink)) CreateShortcut(program, programLink);
-  std::wstring uninstallLink = JoinPath(CommonProgramsFolder(), NamesFor(mode).uninstallShortcut);
-  if (FitsPathLimit(uninstallLink)) CreateShortcut(JoinPath(folder, L"uninst.exe"), uninstallLink);
+StepResult RegistrationFailed(const std::wstring& what) {
+  InstallFailure failure;
+  failure.kind = FailureKind::kNotRegistered;
+  return StepResult::Failed(what, failure);
 }
 
-void WriteVersionMarker(const std::wstring& folder) {
-  std::wstring marker = JoinPath(folder, L"version.txt");
+// The files of one installation run: a fresh installation fills a folder it makes (and removes
+// it again on a failure); an update goes through staging and swaps.
+class ProductFiles {
+ public:
+  ProductFiles(const InstallJob& job, const std::wstring& folder, const EditionNames& names)
+      : m_job(job), m_folder(folder), m_update(folder, {std::begin(names.otherEditionFiles),
+                                                          std::end(names.otherEditionFiles)}, job.payloadModule) {}
+
+  StepResult Put() {
+    if (!ListPayloadFiles(m_job.payloadModule, m_files)) {
+      InstallFailure failure;
+      failure.kind = FailureKind::kInstallerDamaged;
+      return StepResult::Failed(L"the payload cannot be read", failure);
+    }
+    if (StepResult space = CheckSpace(); space.status == StepStatus::kFailed) return space;
+    if (m_job.existing) {
+      StepResult staged = m_update.Stage(m_files);
+      if (staged.status == StepStatus::kFailed) return staged;
+      m_bStaged = true;
+      return m_update.Swap();
+    }
+    return PutFresh();
+  }
+
+  void Undo() {
+    if (m_job.existing) {
+      if (m_bStaged) m_update.RollBack();
+      return;
+    }
+    // A fresh installation takes away the folders it made, so a retry starts clean.
+    if (!m_created.empty() && !IsMissing(m_created)) {
+      LogLine(L"removing " + m_created);
+      DeleteDirectoryTree(m_created);
+    }
+  }
+
+  StepResult Commit() {
+    if (!m_job.existing) return StepResult::Skipped(L"a fresh installation");
+    return m_update.Commit() ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
+  }
+
+ private:
+  StepResult CheckSpace() {
+    const bool preparedHere = m_job.prepared == PrepareOutcome::kExtracted && IsSameFolder(m_folder, m_job.preparedDir);
+    if (preparedHere) return StepResult::Done();
+    // An update stages a whole payload beside the installed one; a fresh one writes it once.
+    const unsigned long long needed = SpaceTaken(m_files);
+    const unsigned long long free = FreeSpaceFor(m_folder);
+    if (free >= needed) return StepResult::Done();
+    InstallFailure failure;
+    failure.kind = FailureKind::kNoSpace;
+    failure.bytesNeeded = needed;
+    return StepResult::Failed(std::to_wstring(free) + L" bytes free, " + std::to_wstring(needed) + L" needed", failure);
+  }
+
+  StepResult PutFresh() {
+    const bool preparedHere = IsSameFolder(m_folder, m_job.preparedDir);
+    if (m_job.prepared == PrepareOutcome::kExtracted && preparedHere) {
+      m_created = m_job.preparedDir;
+      return StepResult::Done(L"prepared there");
+    }
+    if (m_job.prepared == PrepareOutcome::kIncomplete && preparedHere) {
+      m_created = m_job.preparedDir;
+      return StepResult::Failed(L"the prepared folder misses files", InstallFailure{});
+    }
+    if (m_job.prepared == PrepareOutcome::kIncomplete) {
+      LogLine(L"removing the incomplete prepared folder " + m_job.preparedDir);
+      DeleteDirectoryTree(m_job.preparedDir);
+    }
+    m_created = FirstMissingFolder(m_folder);
+    if (m_job.prepared == PrepareOutcome::kExtracted) {
+      LogLine(L"moving the prepared files from " + m_job.preparedDir + L" to " + m_folder);
+      switch (MoveDirectoryTree(m_job.preparedDir, m_folder)) {
+        case MoveResult::kMoved: return StepResult::Done(L"moved");
+        case MoveResult::kNotCopied: return StepResult::Failed(L"the files could not be copied", InstallFailure{});
+        case MoveResult::kSourceKept:
+          return StepResult::Failed(L"the prepared folder could not be removed", InstallFailure{});
+      }
+    }
+    // Nothing usable was prepared: the files go straight into the chosen folder.
+    ZipResult why = kZipOk;
+    if (ExtractProductFiles(m_folder, m_job.payloadModule, &why)) return StepResult::Done(L"extracted");
+    InstallFailure failure;
+    if (why == kZipDataError || why == kZipChecksum || why == kZipBadArchive) failure.kind = FailureKind::kInstallerDamaged;
+    return StepResult::Failed(L"the payload could not be extracted", failure);
+  }
+
+  const InstallJob& m_job;
+  const std::wstring m_folder;
+  StagedUpdate m_update;
+  std::vector<PayloadFile> m_files;
+  std::wstring m_created;  // the outermost folder a fresh installation made
+  bool m_bStaged = false;
+};
+
+// Everything the steps of one run share.
+struct RunState {
+  const InstallJob& job;
+  const InstallMode mode;
+  const EditionNames& names;
+  const std::wstring folder;
+  const std::wstring program;
+  ProductFiles files;
+  bool stopped = false;
+  bool unregistered = false;
+  bool registered = false;
+  RegistryWrites appPaths, uninstallEntry;
+  ShortcutWrites startMenu, desktop;
+  std::vector<std::wstring> runtimeCopies;
+
+  RunState(const InstallJob& j, const std::wstring& f)
+      : job(j), mode(j.mode), names(NamesFor(j.mode)), folder(f), program(JoinPath(f, names.program)),
+        files(j, f, names) {}
+};
+
+StepResult WriteAppPaths(RunState& run) {
+  const std::wstring key = AppPathsKey(run.mode);
+  RegistryWrites& w = run.appPaths;
+  const bool written = w.String(key, L"", run.program) && w.String(key, L"Path", run.folder) &&
+                       w.String(key, L"Version", kVersion);
+  return written ? StepResult::Done(key) : RegistrationFailed(L"cannot write " + key);
+}
+
+StepResult WriteUninstallEntry(RunState& run) {
+  RegistryWrites& w = run.uninstallEntry;
+  const std::wstring& folder = run.folder;
+  const std::vector<std::wstring> leftOut(std::begin(run.names.otherEditionFiles), std::end(run.names.otherEditionFiles));
+  const bool written =
+      w.String(kUninstallKey, L"DisplayName", L"澜岫穿透") &&
+      w.String(kUninstallKey, L"UninstallString", QuoteIfBlank(JoinPath(folder, L"uninst.exe"))) &&
+      w.String(kUninstallKey, L"DisplayIcon", run.program) && w.String(kUninstallKey, L"DisplayVersion", kVersion) &&
+      w.String(kUninstallKey, L"URLInfoAbout", QUOR_URL_INFO_ABOUT) && w.String(kUninstallKey, L"Publisher", L"澜岫科技") &&
+      w.String(kUninstallKey, L"InstallLocation", folder) &&
+      w.Dword(kUninstallKey, L"EstimatedSize", InstalledSizeKb(folder, leftOut)) &&
+      w.Dword(kUninstallKey, L"NoModify", 1) && w.Dword(kUninstallKey, L"NoRepair", 1);
+  return written ? StepResult::Done() : RegistrationFailed(L"cannot write the uninstall entry");
+}
+
+// Link paths live in 260-unit buffers: one past the path limit fails rather than being cut.
+StepResult CreateStartMenuShortcuts(RunState& run) {
+  const std::wstring programs = CommonProgramsFolder();
+  if (programs.empty()) return RegistrationFailed(L"the Start menu's Programs folder is unknown");
+  const std::wstring menuFolder = JoinPath(programs, kStartMenuFolder);
+  const std::wstring programLink = JoinPath(menuFolder, run.names.programShortcut);
+  const std::wstring uninstallLink = JoinPath(programs, run.names.uninstallShortcut);
+  ShortcutWrites& w = run.startMenu;
+  const bool made = w.Folder(menuFolder) && w.Link(run.program, programLink) &&
+                    w.Link(JoinPath(run.folder, L"uninst.exe"), uninstallLink);
+  return made ? StepResult::Done(menuFolder) : RegistrationFailed(L"cannot make the shortcuts in " + menuFolder);
+}
+
+StepResult CreateDesktopLink(RunState& run) {
+  const std::wstring link = DesktopShortcutPath(run.mode);
+  // A user with no desktop folder gets no desktop shortcut, and the product still works.
+  if (link.empty()) return StepResult::NotDone(L"the desktop folder is unknown");
+  return run.desktop.Link(run.program, link, true) ? StepResult::Done(link)
+                                                   : RegistrationFailed(L"cannot make " + link);
+}
+
+StepResult WriteVersionMarker(const RunState& run) {
+  const std::wstring marker = JoinPath(run.folder, L"version.txt");
   if (_waccess(marker.c_str(), 0) == 0) DeleteFileW(marker.c_str());
   UniqueHandle file(CreateFileW(marker.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return;
+  if (!file) return StepResult::NotDone(L"cannot create " + marker);
   DWORD written = 0;
-  WriteFile(file.get(), QUOR_VERSION_MARKER, sizeof QUOR_VERSION_MARKER - 1, &written, nullptr);
+  if (!WriteFile(file.get(), QUOR_VERSION_MARKER, sizeof QUOR_VERSION_MARKER - 1, &written, nullptr))
+    return StepResult::NotDone(L"cannot write " + marker);
+  return StepResult::Done();
 }
 
-// The two runtime libraries go into the system folders of the system drive; existing ones stay.
-void CopyRuntimeLibraries(const std::wstring& folder) {
+// The two runtime libraries go into the system folders of the system drive; existing ones stay,
+// so the undo removes only the copies this run made.
+StepResult CopyRuntimeLibraries(RunState& run) {
   wchar_t system[MAX_PATH] = {};
-  if (GetSystemDirectoryW(system, MAX_PATH) == 0) return;
+  if (GetSystemDirectoryW(system, MAX_PATH) == 0) return StepResult::NotDone(L"the system folder is unknown");
   std::wstring systemPath = system;
   std::wstring drive = systemPath.substr(0, systemPath.find(L':'));
   const wchar_t* copies[][2] = {
@@ -167,92 +363,97 @@ void CopyRuntimeLibraries(const std::wstring& folder) {
       {L"msvcp140.dll", L":\\Windows\\System32\\msvcp140.dll"},
       {L"msvcp140.dll", L":\\Windows\\SysWOW64\\msvcp140.dll"},
   };
-  for (const auto& copy : copies)
-    CopyFileW(JoinPath(folder, copy[0]).c_str(), (drive + copy[1]).c_str(), TRUE);
+  int copied = 0;
+  for (const auto& copy : copies) {
+    const std::wstring target = drive + copy[1];
+    if (CopyFileW(JoinPath(run.folder, copy[0]).c_str(), target.c_str(), TRUE)) {
+      run.runtimeCopies.push_back(target);
+      ++copied;
+    }
+  }
+  return StepResult::Done(std::to_wstring(copied) + L" copied, the others were there or cannot be copied");
 }
 
-// Puts every payload file into the job's folder; `created` names the outermost folder this made,
-// for the clean-up after a failure. Files are in place only when every entry is.
-bool PutProductFilesInPlace(const InstallJob& job, std::wstring& created) {
-  const std::wstring& folder = job.folder;
-  if (job.existing) return ExtractProductFiles(folder, job.payloadModule);  // an update in place: nothing is ours
-  const bool preparedHere = IsSameFolder(folder, job.preparedDir);
-  if (job.prepared == PrepareOutcome::kExtracted && preparedHere) return true;
-  if (job.prepared == PrepareOutcome::kIncomplete && preparedHere) {
-    LogLine(L"the prepared folder misses files");
-    return false;
-  }
-  if (job.prepared == PrepareOutcome::kIncomplete) {
-    LogLine(L"removing the incomplete prepared folder " + job.preparedDir);
-    DeleteDirectoryTree(job.preparedDir);
-  }
-  created = FirstMissingFolder(folder);
-  if (job.prepared == PrepareOutcome::kExtracted) {
-    LogLine(L"moving the prepared files from " + job.preparedDir + L" to " + folder);
-    switch (MoveDirectoryTree(job.preparedDir, folder)) {
-      case MoveResult::kMoved: return true;
-      case MoveResult::kNotCopied: LogLine(L"the move failed: the files could not be copied"); return false;
-      case MoveResult::kSourceKept: LogLine(L"the move failed: the prepared folder could not be removed"); return false;
-    }
-    return false;
-  }
-  // Nothing usable was prepared: the files go straight into the chosen folder.
-  return ExtractProductFiles(folder, job.payloadModule);
+StepResult RemoveOtherEditionFiles(const RunState& run) {
+  // An update moved them aside with its swap; a fresh installation's files are all its own.
+  if (run.job.existing) return StepResult::Skipped(L"moved aside with the update");
+  for (const wchar_t* file : run.names.otherEditionFiles) DeleteFileW(JoinPath(run.folder, file).c_str());
+  return StepResult::Done();
+}
+
+StepResult StartProgram(const RunState& run) {
+  const LaunchResult result = LaunchAsInteractiveUser(run.program, run.folder);
+  const std::wstring how = LaunchResultText(result);
+  const bool started = result == LaunchResult::kInteractiveUser || result == LaunchResult::kShell;
+  return started ? StepResult::Done(how) : StepResult::NotDone(how);
+}
+
+// The procedure after the folder check, in order. The steps up to the shortcuts must succeed;
+// what follows cannot fail the installation, and the program starts only once nothing can be
+// undone any more.
+std::vector<InstallStep> InstallSteps(RunState& run) {
+  return {
+      {L"stopping the running program", 5,
+       [&run] {
+         run.stopped = KillProcessByName(ProgramName(run.mode));
+         return run.stopped ? StepResult::Done() : StepResult::Skipped(L"none was running");
+       },
+       // The previous version runs again, as it did before.
+       [&run] { if (run.stopped) LaunchAsInteractiveUser(run.program, run.folder); }},
+      {L"unregistering the old type library", 2,
+       [&run] {
+         run.unregistered = UnregisterOldTypeLibrary(run.program);
+         return run.unregistered ? StepResult::Done() : StepResult::Skipped(L"none registered");
+       },
+       [&run] { if (run.unregistered) RegisterTypeLibrary(run.program); }},
+      {L"putting the files in place", 50, [&run] { return run.files.Put(); }, [&run] { run.files.Undo(); }},
+      {L"registering the type library", 3,
+       [&run] {
+         run.registered = RegisterTypeLibrary(run.program);
+         return run.registered ? StepResult::Done() : StepResult::Skipped(L"the program has none");
+       },
+       [&run] { if (run.registered) UnregisterOldTypeLibrary(run.program); }},
+      {L"writing the App Paths entry", 5, [&run] { return WriteAppPaths(run); }, [&run] { run.appPaths.Undo(); }},
+      {L"writing the uninstall entry", 5, [&run] { return WriteUninstallEntry(run); },
+       [&run] { run.uninstallEntry.Undo(); }},
+      {L"creating the Start-menu shortcuts", 13, [&run] { return CreateStartMenuShortcuts(run); },
+       [&run] { run.startMenu.Undo(); }},
+      {L"creating the desktop shortcut", 2, [&run] { return CreateDesktopLink(run); }, [&run] { run.desktop.Undo(); }},
+      {L"writing the version marker", 1, [&run] { return WriteVersionMarker(run); }, {}},
+      {L"copying the runtime libraries", 2, [&run] { return CopyRuntimeLibraries(run); },
+       [&run] { for (const std::wstring& copy : run.runtimeCopies) DeleteFileW(copy.c_str()); }},
+      {L"removing the other edition's files", 1, [&run] { return RemoveOtherEditionFiles(run); }, {}},
+      {L"removing the update's backup and staging", 1, [&run] { return run.files.Commit(); }, {}},
+      {L"starting the program", 1, [&run] { return StartProgram(run); }, {}},
+  };
 }
 
 // True when installed; false after a failure, which has been handled and told.
 bool RunInstall(const InstallJob& job) {
   InstallObserver& observer = *job.observer;
-  const InstallMode mode = job.mode;
-  const EditionNames& names = NamesFor(mode);
-  const std::wstring& folder = job.folder;
-  const std::wstring program = JoinPath(folder, names.program);
-  LogLine(L"installing the " + std::wstring(mode == Client ? L"Client" : L"Server") + L" edition into " +
-          folder + (job.existing ? L" (an update in place)" : L""));
+  LogLine(L"installing the " + std::wstring(job.mode == Client ? L"Client" : L"Server") + L" edition into " +
+          job.folder + (job.existing ? L" (an update)" : L""));
   // Every path below is built from the folder: one that is not a usable folder, or would make a
   // path too long for the system, is refused before anything is touched.
-  const FolderProblem problem = CheckInstallFolder(folder, job.payloadModule);
-  if (problem != FolderProblem::kNone) {
-    LogLine(L"the folder is refused: " + std::wstring(FolderProblemText(problem)));
-    FailInstallation(job, {});
+  std::wstring folder;
+  InstallFailure refused;
+  refused.folderProblem = ResolveInstallFolder(job.folder, job.payloadModule,
+                                               job.existing ? kStagingSuffixUnits : 0, folder);
+  if (refused.folderProblem != FolderProblem::kNone) {
+    refused.kind = FailureKind::kFolderUnusable;
+    LogLine(L"the folder is refused: " + std::wstring(FolderProblemText(refused.folderProblem)));
+    FailInstallation(job, refused);
     return false;
   }
+  if (folder != job.folder) LogLine(L"the folder resolves to " + folder);
 
-  LogLine(L"step: stopping the running program");
-  KillProcessByName(ProgramName(mode));
-  observer.OnProgress(20);
-  LogLine(L"step: unregistering the old type library");
-  UnregisterOldTypeLibrary(program);
-  observer.OnProgress(25);
-  LogLine(L"step: putting the files in place");
-  std::wstring created;
-  if (!PutProductFilesInPlace(job, created)) {
-    FailInstallation(job, created);
+  RunState run(job, folder);
+  const std::vector<InstallStep> steps = InstallSteps(run);
+  const StepResult result = RunSteps(steps, 10, 100, [&observer](int percent) { observer.OnProgress(percent); });
+  if (result.status == StepStatus::kFailed) {
+    FailInstallation(job, result.failure);
     return false;
   }
-  observer.OnProgress(30);
-  LogLine(L"step: registering the type library");
-  RegisterTypeLibrary(program);
-  observer.OnProgress(70);
-  LogLine(L"step: writing the registry values");
-  WriteRegistryValues(folder, program, mode);
-  WriteUninstallDetails(kUninstallKey, folder, {std::begin(names.otherEditionFiles), std::end(names.otherEditionFiles)});
-  observer.OnProgress(75);
-  LogLine(L"step: creating the Start-menu shortcuts");
-  CreateStartMenuShortcuts(folder, program, mode);
-  observer.OnProgress(88);
-  LogLine(L"step: creating the desktop shortcut");
-  CreateDesktopShortcut(program, mode);
-  observer.OnProgress(90);
-  LogLine(L"step: starting " + program);
-  LogLine(L"started: " + std::wstring(LaunchResultText(LaunchAsInteractiveUser(program, folder))));
-  LogLine(L"step: writing the version marker");
-  WriteVersionMarker(folder);
-  LogLine(L"step: copying the runtime libraries");
-  CopyRuntimeLibraries(folder);
-  observer.OnProgress(100);
-  LogLine(L"step: removing the other edition's files");
-  for (const wchar_t* file : names.otherEditionFiles) DeleteFileW(JoinPath(folder, file).c_str());
   LogLine(L"the installation completed");
   return true;
 }
@@ -275,18 +476,15 @@ void __cdecl InstallWorker(void* param) {
 
 }  // namespace
 
-void FailInstallation(const InstallJob& job, const std::wstring& created) {
-  // A fresh installation that failed takes away the folders it made, so a retry starts clean.
-  if (!job.existing) {
-    for (const std::wstring& folder : {created, job.preparedDir}) {
-      if (folder.empty() || IsMissing(folder)) continue;
-      LogLine(L"removing " + folder);
-      DeleteDirectoryTree(folder);
-    }
+void FailInstallation(const InstallJob& job, const InstallFailure& failure) {
+  // A folder the preparation made for a fresh installation goes too, so a retry starts clean.
+  if (!job.existing && !job.preparedDir.empty() && !IsMissing(job.preparedDir)) {
+    LogLine(L"removing " + job.preparedDir);
+    DeleteDirectoryTree(job.preparedDir);
   }
-  LogLine(L"the installation failed");
+  LogLine(L"the installation failed: " + FailureLogText(failure));
   job.exitCode->store(1);  // silent or not, a caller can tell
-  job.observer->OnFailed();
+  job.observer->OnFailed(failure);
   job.observer->OnDone();
 }
 

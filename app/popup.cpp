@@ -82,14 +82,14 @@ void PopUpMsgWnd::SetMessageText(const std::wstring& text) {
   if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
 }
 
-UINT CInstallFrameWnd::ShowFailurePopup() {
+UINT CInstallFrameWnd::ShowFailurePopup(const std::wstring& message) {
   if (m_pPopup) return 2;
   auto* popup = new PopUpMsgWnd(0, 0);
   if (!popup->Create(GetHWND(), L"", 0x96C80000, 0, 0, 0, 0, 0, nullptr)) {
     delete popup;  // no window, so no final message will release it
     return 0;
   }
-  popup->SetMessageText(L"安装失败，拷贝文件错误!");
+  popup->SetMessageText(message);
   popup->CenterWindow();
   m_pPopup = popup;
   UINT result = popup->ShowModal();  // the popup releases itself inside the loop

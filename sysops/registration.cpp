@@ -90,24 +90,25 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath) {
   return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
 }
 
-void CreateDesktopShortcut(const std::wstring& target, InstallMode mode) {
+std::wstring DesktopShortcutPath(InstallMode mode) {
   const std::wstring desktop = DesktopFolder();
-  if (desktop.empty()) return;
-  const wchar_t* name = mode == Client ? L"澜岫穿透客户端.lnk" : L"澜岫穿透服务端.lnk";
-  // UTF-16 all the way: a detour through the ANSI code page would lose the name wherever that
-  // code page lacks the Chinese characters.
-  const std::wstring linkPath = JoinPath(desktop, name);
-  if (!FitsPathLimit(target) || !FitsPathLimit(linkPath)) return;
+  if (desktop.empty()) return {};
+  const std::wstring linkPath = JoinPath(desktop, mode == Client ? L"澜岫穿透客户端.lnk" : L"澜岫穿透服务端.lnk");
+  return FitsPathLimit(linkPath) ? linkPath : std::wstring();
+}
 
+bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkPath) {
+  if (linkPath.empty() || !FitsPathLimit(target) || !FitsPathLimit(linkPath)) return false;
   ComInit com;
   ComPtr<IShellLinkW> link;
   if (FAILED(CreateComInstance(CLSID_ShellLink, IID_IShellLinkW, link.receive()))) {
-    return;
+    return false;
   }
   link->SetPath(target.c_str());
   link->SetDescription(kProductName);
   ComPtr<IPersistFile> file;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.receive()))) file->Save(linkPath.c_str(), TRUE);
+  return SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.receive())) &&
+         SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
 }
 
 LaunchResult LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder) {

@@ -15,10 +15,13 @@ bool WriteHklmDword(const std::wstring& keyPath, const std::wstring& valueName, 
 // with nothing saved, when either path is longer than 259 units.
 bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath);
 
-// The product's desktop shortcut, named by the edition, with the product name as description.
-// The path stays UTF-16, so the Chinese name works whatever the ANSI code page. None is made
-// when the desktop folder is unknown or a path would pass 259 units.
-void CreateDesktopShortcut(const std::wstring& target, InstallMode mode);
+// Where the product's desktop shortcut goes, named by the edition: empty when the desktop folder
+// is unknown or the path would pass 259 units. The path stays UTF-16, so the Chinese name works
+// whatever the ANSI code page.
+std::wstring DesktopShortcutPath(InstallMode mode);
+
+// The desktop shortcut at `linkPath`, with the product name as description. True when saved.
+bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkPath);
 
 enum class LaunchResult {
   kInteractiveUser,  // handed to the system's interactive-user start

@@ -194,7 +194,7 @@ TEST_F(DesktopShortcut, NamedByInstallMode) {
                         Case{Unset, L"澜岫穿透服务端.lnk"}}) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     for (const std::wstring& name : ListFolder(desktop_)) DeleteFileW((desktop_ + L"\\" + name).c_str());
-    CreateDesktopShortcut(target_, c.mode);
+    CreateDesktopShortcut(target_, DesktopShortcutPath(c.mode));
     EXPECT_EQ(ListFolder(desktop_), std::vector<std::wstring>{c.name});
     std::wstring description;
     EXPECT_EQ(ShortcutTarget(desktop_ + L"\\" + c.name, &description), target_);
@@ -208,8 +208,8 @@ TEST_F(DesktopShortcut, CreateShortcutKeepsChineseNamesInEveryCodePage) {
 }
 
 TEST_F(DesktopShortcut, ReplacesAnExistingShortcut) {
-  CreateDesktopShortcut(desktop_ + L"\\old.exe", Client);
-  CreateDesktopShortcut(target_, Client);
+  CreateDesktopShortcut(desktop_ + L"\\old.exe", DesktopShortcutPath(Client));
+  CreateDesktopShortcut(target_, DesktopShortcutPath(Client));
   EXPECT_EQ(ShortcutTarget(desktop_ + L"\\澜岫穿透客户端.lnk"), target_);
 }
 
@@ -222,7 +222,7 @@ TEST_F(DesktopShortcut, LinkPathsStopAt259Units) {
     desktop += std::wstring(linkUnits - nameUnits - desktop.size(), L'd');
     ASSERT_TRUE(CreateDirectoryW(desktop.c_str(), nullptr));
     ASSERT_EQ(SetShellFolder(desktop), ERROR_SUCCESS);
-    CreateDesktopShortcut(target_, Client);
+    CreateDesktopShortcut(target_, DesktopShortcutPath(Client));
     EXPECT_EQ(ListFolder(desktop).size(), linkUnits == 259 ? 1u : 0u);
   }
   ASSERT_EQ(SetShellFolder(desktop_), ERROR_SUCCESS);
@@ -230,7 +230,7 @@ TEST_F(DesktopShortcut, LinkPathsStopAt259Units) {
 
 TEST_F(DesktopShortcut, UnreadableDesktopMakesNone) {
   ASSERT_EQ(SetShellFolder(std::wstring(300, L'x')), ERROR_SUCCESS);  // longer than 255 characters
-  CreateDesktopShortcut(target_, Client);
+  CreateDesktopShortcut(target_, DesktopShortcutPath(Client));
   ASSERT_EQ(SetShellFolder(desktop_), ERROR_SUCCESS);
   EXPECT_TRUE(ListFolder(desktop_).empty());
 }

@@ -195,9 +195,9 @@ class ProductFiles {
     }
     if (StepResult space = CheckSpace(); space.status == StepStatus::kFailed) return space;
     if (m_job.existing) {
+      m_bStaged = true;  // from here on the undo clears what staging made
       StepResult staged = m_update.Stage(m_files);
       if (staged.status == StepStatus::kFailed) return staged;
-      m_bStaged = true;
       return m_update.Swap();
     }
     return PutFresh();

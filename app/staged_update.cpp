@@ -160,6 +160,11 @@ StepResult StagedUpdate::Stage(const std::vector<PayloadFile>& files) {
   for (const std::wstring& leftover : {m_sStaging, m_sBackup})
     if (Exists(leftover) && !DeleteDirectoryTree(leftover))
       return StepResult::Failed(L"cannot clear " + leftover, InstallFailure{});
+  // The journal comes first, so that a run killed while it stages leaves nothing behind for long.
+  Journal journal(m_sStaging);
+  if (!CreateDirectoryPath(m_sStaging) || !journal.Create() || !journal.Write("folder", m_sFolder) ||
+      !journal.Write("phase", L"staging"))
+    return StepResult::Failed(L"the journal cannot be written in " + m_sStaging, InstallFailure{});
   ZipResult why = kZipOk;
   if (!ExtractProductFiles(m_sStaging, m_hPayloadModule, &why)) {
     InstallFailure failure;
@@ -173,9 +178,7 @@ StepResult StagedUpdate::Stage(const std::vector<PayloadFile>& files) {
                        ((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) == file.size;
     if (!sized) return StepResult::Failed(L"the staged " + file.name + L" is not whole", InstallFailure{});
   }
-  Journal journal(m_sStaging);
-  if (!journal.Create()) return StepResult::Failed(L"the journal cannot be written", InstallFailure{});
-  bool written = journal.Write("folder", m_sFolder);
+  bool written = true;
   for (const PayloadFile& file : files) {
     const bool aside = std::find(m_asideNames.begin(), m_asideNames.end(), file.name) != m_asideNames.end();
     if (aside) continue;

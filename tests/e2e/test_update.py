@@ -42,7 +42,7 @@ class UpdateCase(InstallerTestCase):
         """An installation made by the installer, then marked so that every file, the version
         values and the shortcuts tell the old one from the new: the update's subject."""
         args = ["/S", "/LOG=" + LOG] + ([] if folder == DEFAULT_DIR else ["/D=" + folder.rsplit("\\", 1)[0]])
-        self.assertEqual(self.prefix.run([harness.SETUP_EXE] + args).returncode, 0)
+        self.assertEqual(self.prefix.run([harness.SETUP_EXE] + args, display=self.display).returncode, 0)
         for entry in payload_entries():
             with open(self.file(folder + "\\" + entry.filename), "wb") as f:
                 f.write(b"old " + entry.filename.encode())
@@ -90,7 +90,7 @@ class UpdateCase(InstallerTestCase):
         release = r"C:\release-" + ntpath.basename(windows_path)
         out = tempfile.NamedTemporaryFile(delete=False)
         proc = subprocess.Popen(["wine", harness.PROBE_EXE, "hold", windows_path, release],
-                                env=self.prefix.env(), stdout=out, stderr=subprocess.DEVNULL)
+                                env=self.prefix.env(display=self.display), stdout=out, stderr=subprocess.DEVNULL)
 
         def let_go():
             with open(self.file(release), "w"):
@@ -98,13 +98,17 @@ class UpdateCase(InstallerTestCase):
             proc.wait(60)
             os.remove(self.file(release))
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
-        harness.wait_for(lambda: b"held" in open(out.name, "rb").read() or proc.poll() is not None, 60,
-                         what="the file held")
+        def held():
+            with open(out.name, "rb") as f:
+                return b"held" in f.read() or proc.poll() is not None
+        harness.wait_for(held, 60, what="the file held")
         self.assertIsNone(proc.poll(), "the holder could not open " + windows_path)
         return let_go
 
     def silent(self, *args, exe=harness.SETUP_EXE):
-        return self.prefix.run([exe, "/S", "/LOG=" + LOG] + list(args), timeout=180).returncode
+        # With the display: a program it starts would otherwise start Wine's desktop without one,
+        # and no later wizard of the prefix could open its window.
+        return self.prefix.run([exe, "/S", "/LOG=" + LOG] + list(args), timeout=180, display=self.display).returncode
 
 
 class FailedUpdates(UpdateCase):
@@ -212,9 +216,7 @@ class KilledUpdates(UpdateCase):
         installer.wait_exit(30)
         let_go()
         self.assertIn("phase\tswapping", self.read(JOURNAL))
-        # The next start, a wizard here, rolls the update back before anything else. (Wine's desktop
-        # started by the silent runs has no display: it goes first.)
-        self.prefix.run(["wineserver", "-k"])
+        # The next start, a wizard here, rolls the update back before anything else.
         self.start_wizard("/LOG=" + LOG)
         harness.wait_for(lambda: "the recovery is complete" in self.read(LOG), 60, what="the recovery")
         self.assertIn("rolling it back", self.read(LOG))

@@ -15,11 +15,15 @@
 //                           holds the file open with no sharing at all (as a program that
 //                           locks it) until the release path exists (at most two minutes);
 //                           prints "held" once it holds it
+//   probe deny-writes <key> makes the key below HKEY_LOCAL_MACHINE (32-bit view) when missing and
+//                           gives it a security descriptor that lets everyone read it, nobody
+//                           write it: a registry write that fails
 //   probe run               runs the command line in $QUOR_COMMAND_LINE exactly as written (no
 //                           quoting added) and exits with its exit code
 // The answer goes to standard output; the exit code is 2 when no such window or link exists.
 #include <windows.h>
 #include <objbase.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -118,6 +122,22 @@ int HoldFile(const wchar_t* path, const wchar_t* release) {
   return 0;
 }
 
+int DenyWrites(const wchar_t* keyPath) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return 2;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  int rc = 3;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                           nullptr)) {
+    if (RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS) rc = 0;
+    LocalFree(descriptor);
+  }
+  RegCloseKey(key);
+  return rc;
+}
+
 int CloseWhenExists(const wchar_t* windowClass, const wchar_t* path) {
   if (!WaitUntilExists(path)) return 2;
   HWND window = FindWindowW(windowClass, nullptr);
@@ -131,6 +151,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && wcscmp(argv[1], L"close-when") == 0) return CloseWhenExists(argv[2], argv[3]);
   if (argc == 3 && wcscmp(argv[1], L"alt-f4-when") == 0) return AltF4WhenExists(argv[2]);
   if (argc == 4 && wcscmp(argv[1], L"hold") == 0) return HoldFile(argv[2], argv[3]);
+  if (argc == 3 && wcscmp(argv[1], L"deny-writes") == 0) return DenyWrites(argv[2]);
   if (argc < 3) return 3;
   if (wcscmp(argv[1], L"link") == 0) return DescribeLink(argv[2]);
   HWND window = FindWindowW(argv[2], nullptr);

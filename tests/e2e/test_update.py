@@ -150,6 +150,34 @@ class FailedUpdates(UpdateCase):
         self.assertFalse(os.path.exists(os.path.join(drive, "fresh", "QUOR-RDS")))
 
 
+class FailedRegistration(UpdateCase):
+    """The uninstall entry cannot be written (its key lets nobody write): the App Paths entry
+    written just before is put back, and the files go back too."""
+
+    def deny_uninstall_writes(self):
+        key = UNINSTALL_KEY[len("HKLM\\"):]
+        self.assertEqual(self.prefix.run([harness.PROBE_EXE, "deny-writes", key]).returncode, 0)
+
+    def test_a_fresh_installation_whose_uninstall_entry_fails_leaves_nothing(self):
+        self.deny_uninstall_writes()
+        self.assertEqual(self.silent(), 1)
+        log = self.read(LOG)
+        self.assertIn("step writing the uninstall entry: FAILED", log)
+        self.assertIn("undo: writing the App Paths entry", log)
+        self.assertIsNone(self.reg(APP_PATHS + r"\quor_server.exe"))
+        self.assertFalse(self.exists(DEFAULT_DIR))
+        self.assertFalse(self.exists(START_MENU))
+        self.assertFalse(self.exists(self.desktop_link()))
+
+    def test_an_update_whose_uninstall_entry_fails_is_undone_byte_for_byte(self):
+        self.install_old_version()
+        before = self.state()
+        self.deny_uninstall_writes()
+        self.assertEqual(self.silent(), 1)
+        self.assertIn("the product could not be registered", self.read(LOG))
+        self.assert_as_before(before)
+
+
 class DamagedInstaller(UpdateCase):
     def damaged_copy(self, where):
         """A copy of the installer with one byte of its payload flipped: in an entry's data, or in

@@ -180,12 +180,20 @@ StepResult RegistrationFailed(const std::wstring& what) {
 }
 
 // The files of one installation run: a fresh installation fills a folder it makes (and removes
-// it again on a failure); an update goes through staging and swaps.
+// it again on a failure); into a folder that was there already (an update, or another edition's
+// installation) the files go through staging and swaps, so that what was there comes back.
 class ProductFiles {
  public:
   ProductFiles(const InstallJob& job, const std::wstring& folder, const EditionNames& names)
       : m_job(job), m_folder(folder), m_update(folder, {std::begin(names.otherEditionFiles),
-                                                          std::end(names.otherEditionFiles)}, job.payloadModule) {}
+                                                          std::end(names.otherEditionFiles)}, job.payloadModule) {
+    const bool preparedHere = (job.prepared == PrepareOutcome::kExtracted || job.prepared == PrepareOutcome::kIncomplete) &&
+                              IsSameFolder(folder, job.preparedDir);
+    m_bSwapped = job.existing || (!preparedHere && !IsMissing(folder));
+  }
+
+  // Whether the files go in by staging and swaps.
+  bool Swapped() const { return m_bSwapped; }
 
   StepResult Put() {
     if (!ListPayloadFiles(m_job.payloadModule, m_files)) {
@@ -194,7 +202,8 @@ class ProductFiles {
       return StepResult::Failed(L"the payload cannot be read", failure);
     }
     if (StepResult space = CheckSpace(); space.status == StepStatus::kFailed) return space;
-    if (m_job.existing) {
+    if (m_bSwapped) {
+      if (!m_job.existing && m_job.prepared == PrepareOutcome::kIncomplete) DeleteDirectoryTree(m_job.preparedDir);
       m_bStaged = true;  // from here on the undo clears what staging made
       StepResult staged = m_update.Stage(m_files);
       if (staged.status == StepStatus::kFailed) return staged;
@@ -204,7 +213,7 @@ class ProductFiles {
   }
 
   void Undo() {
-    if (m_job.existing) {
+    if (m_bSwapped) {
       if (m_bStaged) m_update.RollBack();
       return;
     }
@@ -216,7 +225,10 @@ class ProductFiles {
   }
 
   StepResult Commit() {
-    if (!m_job.existing) return StepResult::Skipped(L"a fresh installation");
+    if (!m_bSwapped) return StepResult::Skipped(L"a fresh installation");
+    // Files prepared in another folder were not used: they go now.
+    if (!m_job.existing && !m_job.preparedDir.empty() && !IsMissing(m_job.preparedDir))
+      DeleteDirectoryTree(m_job.preparedDir);
     return m_update.Commit() ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
   }
 
@@ -271,6 +283,7 @@ class ProductFiles {
   StagedUpdate m_update;
   std::vector<PayloadFile> m_files;
   std::wstring m_created;  // the outermost folder a fresh installation made
+  bool m_bSwapped = false;
   bool m_bStaged = false;
 };
 
@@ -375,8 +388,8 @@ StepResult CopyRuntimeLibraries(RunState& run) {
 }
 
 StepResult RemoveOtherEditionFiles(const RunState& run) {
-  // An update moved them aside with its swap; a fresh installation's files are all its own.
-  if (run.job.existing) return StepResult::Skipped(L"moved aside with the update");
+  // A swap moved them aside; a fresh installation's files are all its own.
+  if (run.files.Swapped()) return StepResult::Skipped(L"moved aside with the swap");
   for (const wchar_t* file : run.names.otherEditionFiles) DeleteFileW(JoinPath(run.folder, file).c_str());
   return StepResult::Done();
 }
@@ -437,17 +450,19 @@ bool RunInstall(const InstallJob& job) {
   // path too long for the system, is refused before anything is touched.
   std::wstring folder;
   InstallFailure refused;
-  refused.folderProblem = ResolveInstallFolder(job.folder, job.payloadModule,
-                                               job.existing ? kStagingSuffixUnits : 0, folder);
+  refused.folderProblem = ResolveInstallFolder(job.folder, job.payloadModule, 0, folder);
+  if (folder != job.folder) LogLine(L"the folder resolves to " + folder);
+  RunState run(job, folder);
+  // Files swapped in are staged beside the folder, whose paths must fit too.
+  if (refused.folderProblem == FolderProblem::kNone && run.files.Swapped())
+    refused.folderProblem = CheckInstallFolder(folder, job.payloadModule, kStagingSuffixUnits);
   if (refused.folderProblem != FolderProblem::kNone) {
     refused.kind = FailureKind::kFolderUnusable;
     LogLine(L"the folder is refused: " + std::wstring(FolderProblemText(refused.folderProblem)));
     FailInstallation(job, refused);
     return false;
   }
-  if (folder != job.folder) LogLine(L"the folder resolves to " + folder);
 
-  RunState run(job, folder);
   const std::vector<InstallStep> steps = InstallSteps(run);
   const StepResult result = RunSteps(steps, 10, 100, [&observer](int percent) { observer.OnProgress(percent); });
   if (result.status == StepStatus::kFailed) {

@@ -182,6 +182,12 @@ StepResult StagedUpdate::Stage(const std::vector<PayloadFile>& files) {
   for (const PayloadFile& file : files) {
     const bool aside = std::find(m_asideNames.begin(), m_asideNames.end(), file.name) != m_asideNames.end();
     if (aside) continue;
+    // A folder is never taken for a file to replace: what is in it is not ours.
+    const DWORD attributes = GetFileAttributesW(JoinPath(m_sFolder, file.name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      LogLine(L"failed entry: " + file.name + L" (a folder stands where the file goes)");
+      return StepResult::Failed(L"a folder stands where " + file.name + L" goes", InstallFailure{});
+    }
     written = written && journal.Write(Exists(JoinPath(m_sFolder, file.name)) ? "replace" : "add", file.name);
   }
   for (const std::wstring& name : m_asideNames)

@@ -59,7 +59,7 @@ class CommandLine(InstallerTestCase):
         self.assertEqual(len(logs), 1, logs)
         with open(logs[0], encoding="utf-8") as f:
             log = f.read()
-        self.assertIn("failed entry: uninst.exe (file cannot be created)", log)
+        self.assertIn("failed entry: uninst.exe (a folder stands where the file goes)", log)
         self.assertIn("the installation failed", log)
         self.assertNotIn("step: writing the App Paths entry", log)
         self.assertTrue(log.rstrip().endswith("exit code 1"), log[-200:])

@@ -89,7 +89,7 @@ class SilentFailures(FailureCase):
                     self.assertFalse(self.exists(left_alone), "no folder left")
         self.assertTrue(os.path.isfile(self.file(r"C:\blocker")))
 
-    # An update's failures are in test_update.py: it stages the files, so no entry can fail there.
+    # An update's failures are in test_update.py.
     def test_a_silent_installation_with_an_entry_that_fails_writes_nothing(self):
         folder = DEFAULT_DIR
         self.block_an_entry(folder)

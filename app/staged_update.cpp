@@ -252,7 +252,15 @@ void RecoverUnfinishedUpdate(const std::wstring& installFolder) {
   const std::wstring folder = WithoutTrailingSeparators(installFolder);
   const std::wstring staging = StagingFolderOf(folder), backup = BackupFolderOf(folder);
   JournalRecord record;
-  if (!Journal::Read(staging, record)) return;
+  if (!Journal::Read(staging, record)) {
+    // The staging folder only ever holds new files: without its journal (a run ended while it
+    // was being deleted) it is left over, whatever phase that run was in.
+    if (Exists(staging)) {
+      LogLine(L"removing the staging folder " + staging + L" that an ended update left");
+      DeleteDirectoryTree(staging);
+    }
+    return;
+  }
   if (record.phase == L"swapped") {
     LogLine(L"an unfinished update of " + folder + L" had swapped every file: rolling it forward");
     DeleteDirectoryTree(backup);

@@ -18,7 +18,11 @@ void UndoThrough(const std::vector<InstallStep>& steps, size_t last) {
   for (size_t i = last + 1; i-- > 0;) {
     if (!steps[i].undo) continue;
     LogLine(L"undo: " + steps[i].name);
-    steps[i].undo();
+    try {
+      steps[i].undo();
+    } catch (...) {
+      LogLine(L"undo " + steps[i].name + L": stopped on an error");  // the undos before it still run
+    }
   }
 }
 

@@ -12,7 +12,7 @@ import unittest
 
 import a11y
 import harness
-from e2e_case import APP_PATHS, DEFAULT_DIR, UNINSTALL_KEY, InstallerTestCase, payload_entries
+from e2e_case import APP_PATHS, DEFAULT_DIR, GOTO_INSTALL_BUTTON, UNINSTALL_KEY, InstallerTestCase, payload_entries
 
 START_MENU = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\澜岫穿透"
 LOG = r"C:\update.log"
@@ -126,6 +126,23 @@ class FailedUpdates(UpdateCase):
         self.assertEqual(self.silent(), 0)
         self.assert_new_version()
         self.assertEqual(self.reg(APP_PATHS + r"\quor_server.exe", "Version"), os.environ.get("QUOR_VERSION", "4.1.1"))
+
+    def test_the_wizard_names_the_file_in_use(self):
+        self.install_old_version()
+        before = self.state()
+        let_go = self.hold(DEFAULT_DIR + r"\quor_server_lib.dll")
+        window = self.start_wizard("/LOG=" + LOG)
+        self.wait_pixel(366, 332, (0x41, 0x90, 0xE4))  # the existing installation's page: "继续安装"
+        window.click(*GOTO_INSTALL_BUTTON)
+
+        def message():
+            elements = a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or []
+            return [e.name for e in elements if "quor_server_lib.dll" in e.name]
+        self.assertEqual(harness.wait_for(message, 90, interval=1.0, what="the popup's message"),
+                         ["安装失败，文件 quor_server_lib.dll 正被其他程序使用，请关闭后重试。"])
+        let_go()
+        self.installer.kill()
+        self.assert_as_before(before)
 
     def test_a_full_drive_fails_before_anything_is_written(self):
         drive = tempfile.mkdtemp(prefix="quor-drive.")

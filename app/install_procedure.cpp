@@ -12,9 +12,10 @@
 
 #include "app/edition_names.h"
 #include "app/folder_check.h"
+#include "app/folder_removal.h"
 #include "app/install_log.h"
-#include "app/path_rules.h"
 #include "app/install_steps.h"
+#include "app/path_rules.h"
 #include "app/product_files.h"
 #include "app/staged_update.h"
 #include "app/uninstall_details.h"
@@ -156,7 +157,7 @@ class ShortcutWrites {
   }
   void Undo() {
     for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) RestoreSmallFile(*it);
-    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) DeleteDirectoryTree(*it);
+    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) RemoveCreatedFolder(*it);
     m_saved.clear();
     m_folders.clear();
   }
@@ -203,7 +204,7 @@ class ProductFiles {
     }
     if (StepResult space = CheckSpace(); space.status == StepStatus::kFailed) return space;
     if (m_bSwapped) {
-      if (!m_job.existing && m_job.prepared == PrepareOutcome::kIncomplete) DeleteDirectoryTree(m_job.preparedDir);
+      if (!m_job.existing && m_job.prepared == PrepareOutcome::kIncomplete) RemoveCreatedFolder(m_job.preparedDir);
       m_bStaged = true;  // from here on the undo clears what staging made
       StepResult staged = m_update.Stage(m_files);
       if (staged.status == StepStatus::kFailed) return staged;
@@ -220,7 +221,7 @@ class ProductFiles {
     // A fresh installation takes away the folders it made, so a retry starts clean.
     if (!m_created.empty() && !IsMissing(m_created)) {
       LogLine(L"removing " + m_created);
-      DeleteDirectoryTree(m_created);
+      RemoveCreatedFolder(m_created);
     }
   }
 
@@ -228,7 +229,7 @@ class ProductFiles {
     if (!m_bSwapped) return StepResult::Skipped(L"a fresh installation");
     // Files prepared in another folder were not used: they go now.
     if (!m_job.existing && !m_job.preparedDir.empty() && !IsMissing(m_job.preparedDir))
-      DeleteDirectoryTree(m_job.preparedDir);
+      RemoveCreatedFolder(m_job.preparedDir);
     return m_update.Commit() ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
   }
 
@@ -258,7 +259,7 @@ class ProductFiles {
     }
     if (m_job.prepared == PrepareOutcome::kIncomplete) {
       LogLine(L"removing the incomplete prepared folder " + m_job.preparedDir);
-      DeleteDirectoryTree(m_job.preparedDir);
+      RemoveCreatedFolder(m_job.preparedDir);
     }
     m_created = FirstMissingFolder(m_folder);
     if (m_job.prepared == PrepareOutcome::kExtracted) {
@@ -473,7 +474,7 @@ bool RunInstall(const InstallJob& job) {
   return true;
 }
 
-void __cdecl InstallWorker(void* param) {
+unsigned __stdcall InstallWorker(void* param) {
   try {
     std::unique_ptr<InstallJob> job(static_cast<InstallJob*>(param));
     try {
@@ -486,7 +487,7 @@ void __cdecl InstallWorker(void* param) {
   } catch (...) {
     // Nothing may leave a thread's entry.
   }
-  _endthread();
+  return 0;
 }
 
 }  // namespace
@@ -495,7 +496,7 @@ void FailInstallation(const InstallJob& job, const InstallFailure& failure) {
   // A folder the preparation made for a fresh installation goes too, so a retry starts clean.
   if (!job.existing && !job.preparedDir.empty() && !IsMissing(job.preparedDir)) {
     LogLine(L"removing " + job.preparedDir);
-    DeleteDirectoryTree(job.preparedDir);
+    RemoveCreatedFolder(job.preparedDir);
   }
   LogLine(L"the installation failed: " + FailureLogText(failure));
   job.exitCode->store(1);  // silent or not, a caller can tell
@@ -503,9 +504,9 @@ void FailInstallation(const InstallJob& job, const InstallFailure& failure) {
   job.observer->OnDone();
 }
 
-bool StartInstallWorker(const InstallJob& job) {
+UniqueHandle StartInstallWorker(const InstallJob& job) {
   auto copy = std::make_unique<InstallJob>(job);
-  if (_beginthread(InstallWorker, 0, copy.get()) == static_cast<uintptr_t>(-1)) return false;
-  copy.release();  // the worker owns it now
-  return true;
+  UniqueHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, InstallWorker, copy.get(), 0, nullptr)));
+  if (thread) copy.release();  // the worker owns it now
+  return thread;
 }

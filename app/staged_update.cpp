@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "base/utf8.h"
 #include "base/win32/unique_handle.h"
+#include "app/folder_removal.h"
 #include "sysops/dir_tree.h"
 #include "sysops/zip_reader.h"
 
@@ -22,6 +23,10 @@ std::wstring WithoutTrailingSeparators(std::wstring folder) {
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Staging and backup are made by the installer: removed whole, read-only files too; what stays
+// is logged.
+bool RemoveFolder(const std::wstring& folder) { return !Exists(folder) || RemoveCreatedFolder(folder); }
 
 // The parent folders of `name` below `folder`, made when missing.
 void MakeParents(const std::wstring& folder, const std::wstring& name) {
@@ -139,8 +144,8 @@ void RollBackPlan(const std::wstring& folder, const std::wstring& staging, const
     if (it->installed && Exists(saved) && !Rename(saved, installed))
       LogLine(L"rollback: " + it->name + L" cannot be put back from the backup");
   }
-  DeleteDirectoryTree(backup);
-  DeleteDirectoryTree(staging);
+  RemoveFolder(backup);
+  RemoveFolder(staging);
 }
 
 }  // namespace
@@ -158,7 +163,7 @@ StagedUpdate::StagedUpdate(std::wstring folder, std::vector<std::wstring> asideN
 StepResult StagedUpdate::Stage(const std::vector<PayloadFile>& files) {
   // Leftovers of an update that ended without a journal hold nothing of the installation.
   for (const std::wstring& leftover : {m_sStaging, m_sBackup})
-    if (Exists(leftover) && !DeleteDirectoryTree(leftover))
+    if (Exists(leftover) && !RemoveFolder(leftover))
       return StepResult::Failed(L"cannot clear " + leftover, InstallFailure{});
   // The journal comes first, so that a run killed while it stages leaves nothing behind for long.
   Journal journal(m_sStaging);
@@ -245,7 +250,7 @@ void StagedUpdate::RollBack() {
 
 bool StagedUpdate::Commit() {
   // The backup first: while the journal is there, a run killed here is finished by the next.
-  return DeleteDirectoryTree(m_sBackup) && DeleteDirectoryTree(m_sStaging);
+  return RemoveFolder(m_sBackup) && RemoveFolder(m_sStaging);
 }
 
 void RecoverUnfinishedUpdate(const std::wstring& installFolder) {
@@ -257,14 +262,14 @@ void RecoverUnfinishedUpdate(const std::wstring& installFolder) {
     // was being deleted) it is left over, whatever phase that run was in.
     if (Exists(staging)) {
       LogLine(L"removing the staging folder " + staging + L" that an ended update left");
-      DeleteDirectoryTree(staging);
+      RemoveFolder(staging);
     }
     return;
   }
   if (record.phase == L"swapped") {
     LogLine(L"an unfinished update of " + folder + L" had swapped every file: rolling it forward");
-    DeleteDirectoryTree(backup);
-    DeleteDirectoryTree(staging);
+    RemoveFolder(backup);
+    RemoveFolder(staging);
   } else {
     LogLine(L"an unfinished update of " + folder + L" (phase " + (record.phase.empty() ? L"none" : record.phase) +
             L", " + std::to_wstring(record.swapped) + L" of " + std::to_wstring(record.plan.size()) +

@@ -21,6 +21,15 @@ JOURNAL = STAGING + r"\~quor-update.journal"
 SETUP_NAME = os.path.basename(harness.SETUP_EXE)
 
 
+def empty_folder(folder):
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path, ignore_errors=True)
+        else:
+            os.remove(path)
+
+
 class UpdateCase(InstallerTestCase):
     def desktop_link(self):
         return r"C:\users\%s\Desktop\澜岫穿透服务端.lnk" % os.environ.get("USER", "root")
@@ -144,12 +153,23 @@ class FailedUpdates(UpdateCase):
         self.installer.kill()
         self.assert_as_before(before)
 
-    def test_a_full_drive_fails_before_anything_is_written(self):
+    def small_drive(self):
+        """A 4 MiB tmpfs: the one scripts/test.sh mounted (as root) for a run as the test user, or,
+        run as root, one of the test's own."""
+        drive = os.environ.get("QUOR_SMALL_DRIVE")
+        if drive:
+            self.addCleanup(empty_folder, drive)  # the next test finds it empty
+            return drive
+        if os.geteuid() != 0:
+            self.fail("no small drive: run as root, or through scripts/test.sh, which mounts one")
         drive = tempfile.mkdtemp(prefix="quor-drive.")
         self.addCleanup(shutil.rmtree, drive, ignore_errors=True)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", drive]).returncode != 0:
-            self.skipTest("no tmpfs can be mounted here (needs root)")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", drive], check=True)
         self.addCleanup(subprocess.run, ["umount", "-l", drive])
+        return drive
+
+    def test_a_full_drive_fails_before_anything_is_written(self):
+        drive = self.small_drive()
         os.symlink(drive, os.path.join(self.prefix.path, "dosdevices", "d:"))
         folder = r"D:\apps\QUOR-RDS"
         self.install_old_version(folder)

@@ -53,11 +53,15 @@ class UpdateCase(InstallerTestCase):
         args = ["/S", "/LOG=" + LOG] + ([] if folder == DEFAULT_DIR else ["/D=" + folder.rsplit("\\", 1)[0]])
         self.assertEqual(self.prefix.run([harness.SETUP_EXE] + args, display=self.display).returncode, 0)
         for entry in payload_entries():
-            with open(self.file(folder + "\\" + entry.filename), "wb") as f:
-                f.write(b"old " + entry.filename.encode())
+            # Appended, so that the programs stay programs.
+            with open(self.file(folder + "\\" + entry.filename), "ab") as f:
+                f.write(b" old " + entry.filename.encode())
         self.reg_add(APP_PATHS + r"\quor_server.exe", "Version", "4.0.0")
         self.reg_add(UNINSTALL_KEY, "DisplayVersion", "4.0.0")
         os.remove(self.file(LOG))
+        # The program that installation started ends with the prefix's server: one still starting
+        # would otherwise run from the backup an update makes and keep it from being removed.
+        self.prefix.run(["wineserver", "-k"])
 
     def state(self, folder=DEFAULT_DIR):
         """Everything an installation is: the folder's files, the registry entries, the shortcuts."""

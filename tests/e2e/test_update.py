@@ -72,7 +72,9 @@ class UpdateCase(InstallerTestCase):
                 with open(root, "rb") as f:
                     files[place] = f.read()
             for base, _, names in os.walk(root):
-                for name in names:
+                # The stand-in programs log their own starts beside them: the product's doing (the
+                # undo of a failed update starts the program it stopped), not the installer's.
+                for name in (n for n in names if not n.endswith(".exe.log")):
                     with open(os.path.join(base, name), "rb") as f:
                         files[os.path.relpath(os.path.join(base, name), self.prefix.path)] = f.read()
         registry = [self.prefix.run(["reg", "query", key, "/s", "/reg:32"], locale="zh").stdout

@@ -2,8 +2,8 @@
 // What an installation tells whoever shows it: the wizard window, or nobody in silent mode.
 #include <string>
 
+#include "app/edition.h"
 #include "app/install_failure.h"
-#include "sysops/install_mode.h"
 
 // What the preparation found or did.
 enum class PrepareOutcome {
@@ -12,6 +12,7 @@ enum class PrepareOutcome {
   kIncomplete,  // the preparation created the folder, but not every entry is in it
   kNothing,     // nothing was extracted beforehand (the folder exists, or silent mode)
   kFailed,      // the preparation did not finish
+  kNewer,       // a newer version is installed: nothing was extracted, nothing may be changed
   kDamaged,     // the program's archives do not match their digest: nothing may be written
 };
 
@@ -19,6 +20,7 @@ struct PrepareReport {
   PrepareOutcome outcome = PrepareOutcome::kFailed;
   InstallMode edition = Unset;  // of the installation found
   std::wstring folder;          // the installation found, the prepared folder, or the one proposed
+  std::wstring newerVersion;    // with kNewer: the version installed
 };
 
 // The stages an observer may show.
@@ -41,6 +43,9 @@ class InstallObserver {
   virtual void OnProgress(int percent) = 0;
   // Worker, or the installation's thread: the installation failed; returns once that was shown.
   virtual void OnFailed(const InstallFailure& failure) = 0;
+  // The installation's thread: a newer version is installed, so nothing will be; returns once
+  // that was shown.
+  virtual void OnNewerInstalled(const std::wstring& installedVersion) = 0;
   // Worker, or the installation's thread: the run is over, installed or failed.
   virtual void OnDone() = 0;
 };

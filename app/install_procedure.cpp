@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/edition_names.h"
+#include "app/edition.h"
+#include "app/edition_switch.h"
+#include "app/exit_codes.h"
 #include "app/folder_check.h"
 #include "app/folder_removal.h"
 #include "app/install_log.h"
@@ -35,28 +37,7 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\澜岫穿透";
 constexpr wchar_t kVersion[] = QUOR_VERSION_TEXT;
-constexpr wchar_t kStartMenuFolder[] = L"澜岫穿透";
-
-// Every name that depends on the edition being installed.
-struct EditionNames {
-  const wchar_t* program;            // in the installation folder
-  const wchar_t* programShortcut;    // in the Start-menu folder
-  const wchar_t* uninstallShortcut;  // below the common Programs folder
-  const wchar_t* otherEditionFiles[5];
-};
-
-const EditionNames kClientNames = {
-    L"quor_client.exe", L"澜岫穿透客户端.lnk", L"澜岫穿透\\卸载澜岫穿透客户端.lnk",
-    {L"quor_server.exe", L"quor_server_lib.dll", L"quor_server_VokraGUI.dll",
-     L"quor_server_resources.dll", L"quorServerTunnel.cfg"}};
-const EditionNames kServerNames = {
-    L"quor_server.exe", L"澜岫穿透服务端.lnk", L"澜岫穿透\\卸载澜岫穿透服务端.lnk",
-    {L"quor_client.exe", L"quor_client_lib.dll", L"quor_client_VokraGUI.dll",
-     L"quor_client_resources.dll", L"quorClientTunnel.cfg"}};
-
-const EditionNames& NamesFor(InstallMode mode) { return mode == Client ? kClientNames : kServerNames; }
 
 const wchar_t* LaunchResultText(LaunchResult result) {
   switch (result) {
@@ -143,11 +124,11 @@ class RegistryWrites {
 class ShortcutWrites {
  public:
   // False when the link cannot be made, or an existing file there cannot be saved for the undo.
-  bool Link(const std::wstring& target, const std::wstring& link, bool desktop = false) {
+  bool Link(const Shortcut& shortcut, const std::wstring& link) {
     SavedFile saved;
     if (!SaveSmallFile(link, saved)) return false;
     m_saved.push_back(saved);
-    return desktop ? CreateDesktopShortcut(target, link) : CreateShortcut(target, link);
+    return CreateShortcut(shortcut, link);
   }
   bool Folder(const std::wstring& folder) {
     const std::wstring created = FirstMissingFolder(folder);
@@ -167,11 +148,12 @@ class ShortcutWrites {
   std::vector<std::wstring> m_folders;
 };
 
-// The common Programs folder of the Start menu, or empty.
-std::wstring CommonProgramsFolder() {
-  wchar_t path[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE)) return {};
-  return path;
+// The product's folder in the all-users Start menu, or empty when it is unknown or too long.
+std::wstring StartMenuFolder() {
+  const std::wstring programs = CommonProgramsFolder();
+  if (programs.empty()) return {};
+  std::wstring menuFolder = JoinPath(programs, product::kStartMenuFolder);
+  return FitsPathLimit(menuFolder) ? menuFolder : std::wstring();
 }
 
 StepResult RegistrationFailed(const std::wstring& what) {
@@ -185,9 +167,9 @@ StepResult RegistrationFailed(const std::wstring& what) {
 // installation) the files go through staging and swaps, so that what was there comes back.
 class ProductFiles {
  public:
-  ProductFiles(const InstallJob& job, const std::wstring& folder, const EditionNames& names)
-      : m_job(job), m_folder(folder), m_update(folder, {std::begin(names.otherEditionFiles),
-                                                          std::end(names.otherEditionFiles)}, job.payloadModule) {
+  ProductFiles(const InstallJob& job, const std::wstring& folder, const Edition& other)
+      : m_job(job), m_folder(folder), m_update(folder, {std::begin(other.files), std::end(other.files)},
+                                               job.payloadModule) {
     const bool preparedHere = (job.prepared == PrepareOutcome::kExtracted || job.prepared == PrepareOutcome::kIncomplete) &&
                               IsSameFolder(folder, job.preparedDir);
     m_bSwapped = job.existing || (!preparedHere && !IsMissing(folder));
@@ -291,11 +273,12 @@ class ProductFiles {
 // Everything the steps of one run share.
 struct RunState {
   const InstallJob& job;
-  const InstallMode mode;
-  const EditionNames& names;
+  const Edition& edition;
+  const Edition& other;
   const std::wstring folder;
   const std::wstring program;
   ProductFiles files;
+  OtherEditionCleanup otherEdition;
   bool stopped = false;
   bool unregistered = false;
   bool registered = false;
@@ -304,12 +287,19 @@ struct RunState {
   std::vector<std::wstring> runtimeCopies;
 
   RunState(const InstallJob& j, const std::wstring& f)
-      : job(j), mode(j.mode), names(NamesFor(j.mode)), folder(f), program(JoinPath(f, names.program)),
-        files(j, f, names) {}
+      : job(j), edition(EditionOf(j.mode)), other(OtherEdition(j.mode)), folder(f),
+        program(JoinPath(f, edition.program)), files(j, f, other),
+        otherEdition(other, StartMenuFolder(), DesktopFolder(RunsAsLocalSystem())) {}
 };
 
+// A link as Windows users expect one: started in the installation folder, with the edition's
+// icon and a description.
+Shortcut LinkTo(const RunState& run, const std::wstring& target, const wchar_t* description) {
+  return Shortcut{target, run.folder, run.program, description};
+}
+
 StepResult WriteAppPaths(RunState& run) {
-  const std::wstring key = AppPathsKey(run.mode);
+  const std::wstring key = AppPathsKey(run.edition);
   RegistryWrites& w = run.appPaths;
   const bool written = w.String(key, L"", run.program) && w.String(key, L"Path", run.folder) &&
                        w.String(key, L"Version", kVersion);
@@ -319,37 +309,39 @@ StepResult WriteAppPaths(RunState& run) {
 StepResult WriteUninstallEntry(RunState& run) {
   RegistryWrites& w = run.uninstallEntry;
   const std::wstring& folder = run.folder;
-  const std::vector<std::wstring> leftOut(std::begin(run.names.otherEditionFiles), std::end(run.names.otherEditionFiles));
+  const std::vector<std::wstring> leftOut(std::begin(run.other.files), std::end(run.other.files));
+  const wchar_t* key = product::kUninstallKey;
+  // An empty address would show as a dead link in the program list.
+  const bool address = QUOR_URL_INFO_ABOUT[0] == L'\0' || w.String(key, L"URLInfoAbout", QUOR_URL_INFO_ABOUT);
   const bool written =
-      w.String(kUninstallKey, L"DisplayName", L"澜岫穿透") &&
-      w.String(kUninstallKey, L"UninstallString", QuoteIfBlank(JoinPath(folder, L"uninst.exe"))) &&
-      w.String(kUninstallKey, L"DisplayIcon", run.program) && w.String(kUninstallKey, L"DisplayVersion", kVersion) &&
-      w.String(kUninstallKey, L"URLInfoAbout", QUOR_URL_INFO_ABOUT) && w.String(kUninstallKey, L"Publisher", L"澜岫科技") &&
-      w.String(kUninstallKey, L"InstallLocation", folder) &&
-      w.Dword(kUninstallKey, L"EstimatedSize", InstalledSizeKb(folder, leftOut)) &&
-      w.Dword(kUninstallKey, L"NoModify", 1) && w.Dword(kUninstallKey, L"NoRepair", 1);
+      w.String(key, L"DisplayName", product::kName) &&
+      w.String(key, L"UninstallString", QuoteIfBlank(JoinPath(folder, product::kUninstaller))) &&
+      w.String(key, L"DisplayIcon", run.program) && w.String(key, L"DisplayVersion", kVersion) && address &&
+      w.String(key, L"Publisher", product::kPublisher) && w.String(key, L"InstallLocation", folder) &&
+      w.Dword(key, L"EstimatedSize", InstalledSizeKb(folder, leftOut)) && w.Dword(key, L"NoModify", 1) &&
+      w.Dword(key, L"NoRepair", 1);
   return written ? StepResult::Done() : RegistrationFailed(L"cannot write the uninstall entry");
 }
 
 // Link paths live in 260-unit buffers: one past the path limit fails rather than being cut.
 StepResult CreateStartMenuShortcuts(RunState& run) {
-  const std::wstring programs = CommonProgramsFolder();
-  if (programs.empty()) return RegistrationFailed(L"the Start menu's Programs folder is unknown");
-  const std::wstring menuFolder = JoinPath(programs, kStartMenuFolder);
-  const std::wstring programLink = JoinPath(menuFolder, run.names.programShortcut);
-  const std::wstring uninstallLink = JoinPath(programs, run.names.uninstallShortcut);
+  const std::wstring menuFolder = StartMenuFolder();
+  if (menuFolder.empty()) return RegistrationFailed(L"the Start menu's Programs folder is unknown or too long");
   ShortcutWrites& w = run.startMenu;
-  const bool made = w.Folder(menuFolder) && w.Link(run.program, programLink) &&
-                    w.Link(JoinPath(run.folder, L"uninst.exe"), uninstallLink);
+  const bool made =
+      w.Folder(menuFolder) && w.Link(LinkTo(run, run.program, product::kName), JoinPath(menuFolder, run.edition.linkName)) &&
+      w.Link(LinkTo(run, JoinPath(run.folder, product::kUninstaller), run.edition.uninstallLinkText),
+             JoinPath(menuFolder, run.edition.uninstallLinkName));
   return made ? StepResult::Done(menuFolder) : RegistrationFailed(L"cannot make the shortcuts in " + menuFolder);
 }
 
 StepResult CreateDesktopLink(RunState& run) {
-  const std::wstring link = DesktopShortcutPath(run.mode);
+  const std::wstring desktop = DesktopFolder(RunsAsLocalSystem());
   // A user with no desktop folder gets no desktop shortcut, and the product still works.
-  if (link.empty()) return StepResult::NotDone(L"the desktop folder is unknown");
-  return run.desktop.Link(run.program, link, true) ? StepResult::Done(link)
-                                                   : RegistrationFailed(L"cannot make " + link);
+  if (desktop.empty()) return StepResult::NotDone(L"the desktop folder is unknown");
+  const std::wstring link = JoinPath(desktop, run.edition.linkName);
+  return run.desktop.Link(LinkTo(run, run.program, product::kName), link) ? StepResult::Done(link)
+                                                                           : RegistrationFailed(L"cannot make " + link);
 }
 
 StepResult WriteVersionMarker(const RunState& run) {
@@ -391,7 +383,7 @@ StepResult CopyRuntimeLibraries(RunState& run) {
 StepResult RemoveOtherEditionFiles(const RunState& run) {
   // A swap moved them aside; a fresh installation's files are all its own.
   if (run.files.Swapped()) return StepResult::Skipped(L"moved aside with the swap");
-  for (const wchar_t* file : run.names.otherEditionFiles) DeleteFileW(JoinPath(run.folder, file).c_str());
+  for (const wchar_t* file : run.other.files) DeleteFileW(JoinPath(run.folder, file).c_str());
   return StepResult::Done();
 }
 
@@ -409,7 +401,9 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
   return {
       {L"stopping the running program", 5,
        [&run] {
-         run.stopped = KillProcessByName(ProgramName(run.mode));
+         run.stopped = KillProcessByName(run.edition.program);
+         // An edition switch replaces the other edition, whose running program holds its files.
+         if (IsEditionRegistered(run.other)) KillProcessByName(run.other.program);
          return run.stopped ? StepResult::Done() : StepResult::Skipped(L"none was running");
        },
        // The previous version runs again, as it did before.
@@ -433,6 +427,12 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
       {L"creating the Start-menu shortcuts", 13, [&run] { return CreateStartMenuShortcuts(run); },
        [&run] { run.startMenu.Undo(); }},
       {L"creating the desktop shortcut", 2, [&run] { return CreateDesktopLink(run); }, [&run] { run.desktop.Undo(); }},
+      // The new edition's links and key are in place: the other edition's may go.
+      {L"removing the other edition's registration", 1,
+       [&run] {
+         return run.otherEdition.Remove() ? StepResult::Done() : StepResult::NotDone(L"something of it stays");
+       },
+       [&run] { run.otherEdition.Restore(); }},
       {L"writing the version marker", 1, [&run] { return WriteVersionMarker(run); }, {}},
       {L"copying the runtime libraries", 2, [&run] { return CopyRuntimeLibraries(run); },
        [&run] { for (const std::wstring& copy : run.runtimeCopies) DeleteFileW(copy.c_str()); }},
@@ -445,7 +445,7 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
 // True when installed; false after a failure, which has been handled and told.
 bool RunInstall(const InstallJob& job) {
   InstallObserver& observer = *job.observer;
-  LogLine(L"installing the " + std::wstring(job.mode == Client ? L"Client" : L"Server") + L" edition into " +
+  LogLine(L"installing the " + std::wstring(EditionOf(job.mode).name) + L" edition into " +
           job.folder + (job.existing ? L" (an update)" : L""));
   // Every path below is built from the folder: one that is not a usable folder, or would make a
   // path too long for the system, is refused before anything is touched.
@@ -481,7 +481,7 @@ unsigned __stdcall InstallWorker(void* param) {
       if (RunInstall(*job)) job->observer->OnDone();
     } catch (...) {
       LogLine(L"the installation stopped on an error");
-      job->exitCode->store(1);
+      job->exitCode->store(kExitFailed);
       job->observer->OnDone();
     }
   } catch (...) {
@@ -499,7 +499,7 @@ void FailInstallation(const InstallJob& job, const InstallFailure& failure) {
     RemoveCreatedFolder(job.preparedDir);
   }
   LogLine(L"the installation failed: " + FailureLogText(failure));
-  job.exitCode->store(1);  // silent or not, a caller can tell
+  job.exitCode->store(kExitFailed);  // silent or not, a caller can tell
   job.observer->OnFailed(failure);
   job.observer->OnDone();
 }

@@ -30,6 +30,21 @@ def empty_folder(folder):
             os.remove(path)
 
 
+def kill_9(prefix, image):
+    """SIGKILL from Linux to the Windows process of `image` in this prefix (the installer runs
+    under the probe, whose own end would end it the Windows way)."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read()
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        if image.encode() in command and ("WINEPREFIX=" + prefix.path).encode() in environment:
+            os.kill(int(pid), 9)
+
+
 class UpdateCase(InstallerTestCase):
     def desktop_link(self):
         return r"C:\users\%s\Desktop\澜岫穿透服务端.lnk" % os.environ.get("USER", "root")
@@ -284,7 +299,7 @@ class KilledUpdates(UpdateCase):
         harness.wait_for(lambda: self.read(JOURNAL).count("swapped\t") >= 10, 60, interval=0.05,
                          what="the swap under way")
         kill(installer)
-        installer.wait_exit(30)
+        installer.proc.wait(30)  # the probe ends with the installer
         let_go()
         self.assertIn("phase\tswapping", self.read(JOURNAL))
         # The next start, a wizard here, rolls the update back before anything else.
@@ -296,7 +311,7 @@ class KilledUpdates(UpdateCase):
         self.assert_as_before(before)
 
     def test_kill_9_during_the_swap_is_rolled_back_by_the_next_start(self):
-        self.kill_mid_swap(lambda installer: installer.proc.kill())
+        self.kill_mid_swap(lambda installer: kill_9(self.prefix, installer.image))
 
     def test_taskkill_during_the_swap_is_rolled_back_by_the_next_start(self):
         self.kill_mid_swap(lambda installer: self.prefix.run(["taskkill", "/f", "/im", SETUP_NAME]))
@@ -306,8 +321,8 @@ class KilledUpdates(UpdateCase):
         before = self.state()
         installer = self.start("/S", "/LOG=" + LOG, exe=harness.required_file("QUOR_SETUP_LARGE_EXE"))
         harness.wait_for(lambda: self.exists(STAGING), 60, interval=0.02, what="the staging folder")
-        installer.proc.kill()
-        installer.wait_exit(30)
+        kill_9(self.prefix, installer.image)
+        installer.proc.wait(30)
         self.assertEqual(self.silent(exe=harness.required_file("QUOR_SETUP_CORRUPT_EXE")), 1)
         self.assertIn("unfinished update", self.read(LOG))
         self.assert_as_before(before)
@@ -317,8 +332,8 @@ class KilledUpdates(UpdateCase):
         installer = self.start("/S", "/LOG=" + LOG)
         harness.wait_for(lambda: "phase\tswapped" in self.read(JOURNAL) or not installer.running(), 60,
                          interval=0.01, what="the swap done")
-        installer.proc.kill()
-        installer.wait_exit(30)
+        kill_9(self.prefix, installer.image)
+        installer.proc.wait(30)
         journal_left = self.exists(JOURNAL)
         self.assertEqual(self.silent(exe=harness.required_file("QUOR_SETUP_CORRUPT_EXE")), 1)
         if journal_left:

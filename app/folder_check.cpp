@@ -54,14 +54,30 @@ FolderProblem CheckFolderPlace(const std::wstring& folder) {
 
 }  // namespace
 
-FolderProblem CheckInstallFolder(const std::wstring& folder, HMODULE payloadModule) {
-  const size_t longest = std::max({LongestPayloadEntryName(payloadModule), wcslen(L"quor_server.exe"),
-                                   wcslen(L"quor_client.exe"), wcslen(L"version.txt")});
+FolderProblem CheckInstallFolder(const std::wstring& folder, HMODULE payloadModule, size_t extraUnits) {
+  const size_t longest = extraUnits + std::max({LongestPayloadEntryName(payloadModule), wcslen(L"quor_server.exe"),
+                                                wcslen(L"quor_client.exe"), wcslen(L"version.txt")});
   FolderProblem problem = CheckFolderText(folder, longest);
   if (problem != FolderProblem::kNone) return problem;
   const std::wstring root = DriveRootOf(folder);
   if (!root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) return FolderProblem::kNoDrive;
   return CheckFolderPlace(folder);
+}
+
+FolderProblem ResolveInstallFolder(const std::wstring& text, HMODULE payloadModule, size_t extraUnits,
+                                   std::wstring& folder) {
+  folder = text;
+  if (IsDevicePath(text)) return FolderProblem::kDevicePath;
+  // The text's own form first: a relative one would be resolved against the current folder.
+  FolderProblem problem = CheckFolderText(text, 0);
+  if (problem != FolderProblem::kNone && problem != FolderProblem::kTooLong) return problem;
+  wchar_t full[kMaxPathUnits + 1] = {};
+  const DWORD n = GetFullPathNameW(text.c_str(), kMaxPathUnits + 1, full, nullptr);
+  if (n == 0) return FolderProblem::kRelative;
+  if (n > kMaxPathUnits) return FolderProblem::kTooLong;
+  folder.assign(full, n);
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return CheckInstallFolder(folder, payloadModule, extraUnits);
 }
 
 bool IsMissing(const std::wstring& path) {

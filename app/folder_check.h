@@ -8,10 +8,18 @@
 #include "app/folder_rules.h"
 
 // The text rules of folder_rules.h with the longest name the installation writes below the folder
-// (the payload's longest entry, the program, the version marker), that its drive exists, that no
-// part of it is a file, and that a file can be written where it is or would be made. The wizard
-// asks before it leaves the folder's page, the installation again before it touches anything.
-FolderProblem CheckInstallFolder(const std::wstring& folder, HMODULE payloadModule);
+// (the payload's longest entry, the program, the version marker; `extraUnits` more for the
+// staging folder's suffix of an update), that its drive exists, that no part of it is a file, and
+// that a file can be written where it is or would be made. The wizard asks before it leaves the
+// folder's page, the installation again before it touches anything.
+FolderProblem CheckInstallFolder(const std::wstring& folder, HMODULE payloadModule, size_t extraUnits = 0);
+
+// The folder as Windows resolves it (GetFullPathNameW: forward slashes become backslashes, a
+// trailing dot or blank of a name is dropped), without a trailing separator, into `folder`,
+// then checked as CheckInstallFolder does. A "\?\" or "\.\" text is refused before it is
+// resolved, and so is a text that is no full path (it would resolve against the current folder).
+FolderProblem ResolveInstallFolder(const std::wstring& text, HMODULE payloadModule, size_t extraUnits,
+                                   std::wstring& folder);
 
 // True only when the system says the path does not exist; a path it cannot look at counts as
 // existing, so that nothing of it is ever taken for ours.

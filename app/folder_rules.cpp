@@ -37,6 +37,7 @@ std::vector<std::wstring> PartsOf(const std::wstring& folder, size_t from) {
 
 FolderProblem CheckFolderText(const std::wstring& folder, size_t longestName) {
   if (folder.empty()) return FolderProblem::kEmpty;
+  if (IsDevicePath(folder)) return FolderProblem::kDevicePath;
   std::vector<std::wstring> parts;
   size_t rootParts = 0;  // the parts that only name the root: none for a drive, server and share
   if (HasDrivePrefix(folder)) {
@@ -56,6 +57,11 @@ FolderProblem CheckFolderText(const std::wstring& folder, size_t longestName) {
   return FolderProblem::kNone;
 }
 
+bool IsDevicePath(const std::wstring& folder) {
+  return folder.size() >= 4 && IsSeparator(folder[0]) && IsSeparator(folder[1]) &&
+         (folder[2] == L'?' || folder[2] == L'.') && IsSeparator(folder[3]);
+}
+
 const wchar_t* FolderProblemText(FolderProblem problem) {
   switch (problem) {
     case FolderProblem::kNone: return L"usable";
@@ -66,6 +72,7 @@ const wchar_t* FolderProblemText(FolderProblem problem) {
     case FolderProblem::kNoDrive: return L"on a drive that does not exist";
     case FolderProblem::kBelowFile: return L"below a file";
     case FolderProblem::kNotWritable: return L"not writable";
+    case FolderProblem::kDevicePath: return L"a \\\\?\\ or \\\\.\\ path";
   }
   return L"?";
 }

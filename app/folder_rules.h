@@ -13,11 +13,16 @@ enum class FolderProblem {
   kNoDrive,    // its drive does not exist (found by folder_check)
   kBelowFile,  // a part of it is a file, so no folder can be made there (found by folder_check)
   kNotWritable,  // nothing can be written where it is or would be made (found by folder_check)
+  kDevicePath, // "\\?\" or "\\.\": past the system's own path rules
 };
 
 // `longestName`: the longest name the installation appends below the folder (the longest
 // payload entry, the program, the version marker).
 FolderProblem CheckFolderText(const std::wstring& folder, size_t longestName);
+
+// Whether the text starts with "\\?\" or "\\.\" (either separator): such a path skips the system's
+// own resolution, so a folder given that way is refused.
+bool IsDevicePath(const std::wstring& folder);
 
 // A short English text for the log.
 const wchar_t* FolderProblemText(FolderProblem problem);

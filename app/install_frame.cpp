@@ -157,10 +157,10 @@ void CInstallFrameWnd::OnProgress(int percent) {
   });
 }
 
-void CInstallFrameWnd::OnFailed() { ShowFailurePopup(); }
+void CInstallFrameWnd::OnFailed(const InstallFailure& failure) { ShowFailurePopup(failure); }
 
 void CInstallFrameWnd::OnNewerInstalled(const std::wstring& installedVersion) {
-  ShowMessagePopup(L"已安装较新的版本 " + installedVersion + L"，本安装程序（" QUOR_VERSION_TEXT L"）不会更改它。");
+  ShowMessagePopup(NewerInstalledMessage(installedVersion));
 }
 
 void CInstallFrameWnd::OnDone() { PostMessageW(GetHWND(), WM_QUIT, 0, 0); }

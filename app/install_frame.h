@@ -47,14 +47,15 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   void OnExtracting(bool extracting) override;
   void OnPage(InstallPage page, const std::wstring& folder) override;
   void OnProgress(int percent) override;
-  void OnFailed() override;
+  void OnFailed(const InstallFailure& failure) override;
   void OnNewerInstalled(const std::wstring& installedVersion) override;
   void OnDone() override;
 
-  // Shows the failure popup modally on the calling thread; its close code, or 2 when one is open.
-  UINT ShowFailurePopup(const std::vector<PopupText>& message = CopyFailedMessage());
-  // The same popup with a message of its own. In a passive run it closes itself after a few seconds.
-  UINT ShowMessagePopup(const std::wstring& text);
+  // Shows the failure popup modally on the calling thread, saying why; its close code, or 2 when
+  // one is open.
+  UINT ShowFailurePopup(const InstallFailure& failure = InstallFailure{});
+  // The same popup with another message. In a passive run it closes itself after a few seconds.
+  UINT ShowMessagePopup(const std::vector<PopupText>& message);
   bool IsPopupOpen() const { return m_pPopup != nullptr; }
   // The window's controls, for tests that drive it as the user does.
   DuiLib::CPaintManagerUI& PaintManager() { return m_pm; }

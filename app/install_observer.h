@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/edition.h"
+#include "app/install_failure.h"
 
 // What the preparation found or did.
 enum class PrepareOutcome {
@@ -12,6 +13,7 @@ enum class PrepareOutcome {
   kNothing,     // nothing was extracted beforehand (the folder exists, or silent mode)
   kFailed,      // the preparation did not finish
   kNewer,       // a newer version is installed: nothing was extracted, nothing may be changed
+  kDamaged,     // the program's archives do not match their digest: nothing may be written
 };
 
 struct PrepareReport {
@@ -40,7 +42,7 @@ class InstallObserver {
   // Worker (or the installation's thread when no worker could start): 0 to 100.
   virtual void OnProgress(int percent) = 0;
   // Worker, or the installation's thread: the installation failed; returns once that was shown.
-  virtual void OnFailed() = 0;
+  virtual void OnFailed(const InstallFailure& failure) = 0;
   // The installation's thread: a newer version is installed, so nothing will be; returns once
   // that was shown.
   virtual void OnNewerInstalled(const std::wstring& installedVersion) = 0;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/edition.h"
 #include "app/edition_switch.h"
@@ -15,8 +16,10 @@
 #include "app/folder_check.h"
 #include "app/folder_removal.h"
 #include "app/install_log.h"
+#include "app/install_steps.h"
 #include "app/path_rules.h"
 #include "app/product_files.h"
+#include "app/staged_update.h"
 #include "app/uninstall_details.h"
 #include "app/workers.h"
 #include "base/path.h"
@@ -26,6 +29,7 @@
 #include "sysops/dir_tree.h"
 #include "sysops/process.h"
 #include "sysops/registration.h"
+#include "sysops/undo_records.h"
 
 #ifndef QUOR_URL_INFO_ABOUT
 #define QUOR_URL_INFO_ABOUT L""
@@ -70,49 +74,79 @@ const TypeLibraryApi& TypeLibraries() {
 // Unregisters the type library of an earlier installation of the program, if it has one.
 // The type-library loader is not safe with paths past the limit (it crashes rather than fails),
 // so such a path is never handed to it.
-void UnregisterOldTypeLibrary(const std::wstring& program) {
+bool UnregisterOldTypeLibrary(const std::wstring& program) {
   const TypeLibraryApi& api = TypeLibraries();
-  if (!FitsPathLimit(program) || !api.loadEx || !api.unregisterLibrary) return;
+  if (!FitsPathLimit(program) || !api.loadEx || !api.unregisterLibrary) return false;
   ITypeLib* library = nullptr;
-  if (FAILED(api.loadEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return;
+  if (FAILED(api.loadEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return false;
   TLIBATTR* attributes = nullptr;
+  bool unregistered = false;
   if (SUCCEEDED(library->GetLibAttr(&attributes)) && attributes) {
-    api.unregisterLibrary(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                          attributes->lcid, attributes->syskind);
+    unregistered = SUCCEEDED(api.unregisterLibrary(attributes->guid, attributes->wMajorVerNum,
+                                                   attributes->wMinorVerNum, attributes->lcid, attributes->syskind));
     library->ReleaseTLibAttr(attributes);
   }
   library->Release();
+  return unregistered;
 }
 
-void RegisterTypeLibrary(const std::wstring& program) {
+bool RegisterTypeLibrary(const std::wstring& program) {
   const TypeLibraryApi& api = TypeLibraries();
-  if (!FitsPathLimit(program) || !api.load || !api.registerLibrary) return;
+  if (!FitsPathLimit(program) || !api.load || !api.registerLibrary) return false;
   ITypeLib* library = nullptr;
-  if (FAILED(api.load(const_cast<LPOLESTR>(program.c_str()), &library)) || !library) return;
-  api.registerLibrary(library, const_cast<LPOLESTR>(program.c_str()), nullptr);
+  if (FAILED(api.load(const_cast<LPOLESTR>(program.c_str()), &library)) || !library) return false;
+  const bool registered = SUCCEEDED(api.registerLibrary(library, const_cast<LPOLESTR>(program.c_str()), nullptr));
   library->Release();
+  return registered;
 }
 
-void WriteRegistryValues(const std::wstring& folder, const std::wstring& program, const Edition& edition) {
-  const std::wstring appPath = AppPathsKey(edition);
-  WriteHklmString(appPath, L"", program);
-  WriteHklmString(appPath, L"Path", folder);
-  WriteHklmString(appPath, L"Version", kVersion);
-  WriteHklmString(product::kUninstallKey, L"DisplayName", product::kName);
-  WriteHklmString(product::kUninstallKey, L"UninstallString", QuoteIfBlank(JoinPath(folder, product::kUninstaller)));
-  WriteHklmString(product::kUninstallKey, L"DisplayIcon", program);
-  WriteHklmString(product::kUninstallKey, L"DisplayVersion", kVersion);
-  // An empty address would show as a dead link in the program list.
-  if (QUOR_URL_INFO_ABOUT[0] != L'\0') WriteHklmString(product::kUninstallKey, L"URLInfoAbout", QUOR_URL_INFO_ABOUT);
-  WriteHklmString(product::kUninstallKey, L"Publisher", product::kPublisher);
-}
+// Registry values written by a step, each saved first so that the step can be undone.
+class RegistryWrites {
+ public:
+  bool String(const std::wstring& key, const std::wstring& name, const std::wstring& text) {
+    m_saved.push_back(SaveHklmValue(key, name));
+    return WriteHklmString(key, name, text);
+  }
+  bool Dword(const std::wstring& key, const std::wstring& name, unsigned long value) {
+    m_saved.push_back(SaveHklmValue(key, name));
+    return WriteHklmDword(key, name, value);
+  }
+  void Undo() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) RestoreHklmValue(*it);
+    m_saved.clear();
+  }
 
-// A link to `target` as Windows users expect one: started in the installation folder, with the
-// edition's icon and a description.
-Shortcut LinkTo(const std::wstring& target, const std::wstring& folder, const std::wstring& program,
-                const wchar_t* description) {
-  return Shortcut{target, folder, program, description};
-}
+ private:
+  std::vector<SavedHklmValue> m_saved;
+};
+
+// Shortcut files made by a step, each saved first, and the folders it made.
+class ShortcutWrites {
+ public:
+  // False when the link cannot be made, or an existing file there cannot be saved for the undo.
+  bool Link(const Shortcut& shortcut, const std::wstring& link) {
+    SavedFile saved;
+    if (!SaveSmallFile(link, saved)) return false;
+    m_saved.push_back(saved);
+    return CreateShortcut(shortcut, link);
+  }
+  bool Folder(const std::wstring& folder) {
+    const std::wstring created = FirstMissingFolder(folder);
+    if (!CreateDirectoryPath(folder)) return false;
+    if (!created.empty()) m_folders.push_back(created);
+    return true;
+  }
+  void Undo() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) RestoreSmallFile(*it);
+    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) RemoveCreatedFolder(*it);
+    m_saved.clear();
+    m_folders.clear();
+  }
+
+ private:
+  std::vector<SavedFile> m_saved;
+  std::vector<std::wstring> m_folders;
+};
 
 // The product's folder in the all-users Start menu, or empty when it is unknown or too long.
 std::wstring StartMenuFolder() {
@@ -122,30 +156,211 @@ std::wstring StartMenuFolder() {
   return FitsPathLimit(menuFolder) ? menuFolder : std::wstring();
 }
 
-// Link paths live in 260-unit buffers: one past the path limit is skipped rather than cut.
-void CreateStartMenuShortcuts(const std::wstring& folder, const std::wstring& program, const Edition& edition) {
-  const std::wstring menuFolder = StartMenuFolder();
-  if (menuFolder.empty()) return;
-  CreateDirectoryPath(menuFolder);
-  CreateShortcut(LinkTo(program, folder, program, product::kName), JoinPath(menuFolder, edition.linkName));
-  CreateShortcut(LinkTo(JoinPath(folder, product::kUninstaller), folder, program, edition.uninstallLinkText),
-                 JoinPath(menuFolder, edition.uninstallLinkName));
+StepResult RegistrationFailed(const std::wstring& what) {
+  InstallFailure failure;
+  failure.kind = FailureKind::kNotRegistered;
+  return StepResult::Failed(what, failure);
 }
 
-void WriteVersionMarker(const std::wstring& folder) {
-  std::wstring marker = JoinPath(folder, L"version.txt");
+// The files of one installation run: a fresh installation fills a folder it makes (and removes
+// it again on a failure); into a folder that was there already (an update, or another edition's
+// installation) the files go through staging and swaps, so that what was there comes back.
+class ProductFiles {
+ public:
+  ProductFiles(const InstallJob& job, const std::wstring& folder, const Edition& other)
+      : m_job(job), m_folder(folder), m_update(folder, {std::begin(other.files), std::end(other.files)},
+                                               job.payloadModule) {
+    const bool preparedHere = (job.prepared == PrepareOutcome::kExtracted || job.prepared == PrepareOutcome::kIncomplete) &&
+                              IsSameFolder(folder, job.preparedDir);
+    m_bSwapped = job.existing || (!preparedHere && !IsMissing(folder));
+  }
+
+  // Whether the files go in by staging and swaps.
+  bool Swapped() const { return m_bSwapped; }
+
+  StepResult Put() {
+    if (!ListPayloadFiles(m_job.payloadModule, m_files)) {
+      InstallFailure failure;
+      failure.kind = FailureKind::kInstallerDamaged;
+      return StepResult::Failed(L"the payload cannot be read", failure);
+    }
+    if (StepResult space = CheckSpace(); space.status == StepStatus::kFailed) return space;
+    if (m_bSwapped) {
+      if (!m_job.existing && m_job.prepared == PrepareOutcome::kIncomplete) RemoveCreatedFolder(m_job.preparedDir);
+      m_bStaged = true;  // from here on the undo clears what staging made
+      StepResult staged = m_update.Stage(m_files);
+      if (staged.status == StepStatus::kFailed) return staged;
+      return m_update.Swap();
+    }
+    return PutFresh();
+  }
+
+  void Undo() {
+    if (m_bSwapped) {
+      if (m_bStaged) m_update.RollBack();
+      return;
+    }
+    // A fresh installation takes away the folders it made, so a retry starts clean.
+    if (!m_created.empty() && !IsMissing(m_created)) {
+      LogLine(L"removing " + m_created);
+      RemoveCreatedFolder(m_created);
+    }
+  }
+
+  StepResult Commit() {
+    if (!m_bSwapped) return StepResult::Skipped(L"a fresh installation");
+    // Files prepared in another folder were not used: they go now.
+    if (!m_job.existing && !m_job.preparedDir.empty() && !IsMissing(m_job.preparedDir))
+      RemoveCreatedFolder(m_job.preparedDir);
+    return m_update.Commit() ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
+  }
+
+ private:
+  StepResult CheckSpace() {
+    const bool preparedHere = m_job.prepared == PrepareOutcome::kExtracted && IsSameFolder(m_folder, m_job.preparedDir);
+    if (preparedHere) return StepResult::Done();
+    // An update stages a whole payload beside the installed one; a fresh one writes it once.
+    const unsigned long long needed = SpaceTaken(m_files);
+    const unsigned long long free = FreeSpaceFor(m_folder);
+    if (free >= needed) return StepResult::Done();
+    InstallFailure failure;
+    failure.kind = FailureKind::kNoSpace;
+    failure.bytesNeeded = needed;
+    return StepResult::Failed(std::to_wstring(free) + L" bytes free, " + std::to_wstring(needed) + L" needed", failure);
+  }
+
+  StepResult PutFresh() {
+    const bool preparedHere = IsSameFolder(m_folder, m_job.preparedDir);
+    if (m_job.prepared == PrepareOutcome::kExtracted && preparedHere) {
+      m_created = m_job.preparedDir;
+      return StepResult::Done(L"prepared there");
+    }
+    if (m_job.prepared == PrepareOutcome::kIncomplete && preparedHere) {
+      m_created = m_job.preparedDir;
+      return StepResult::Failed(L"the prepared folder misses files", InstallFailure{});
+    }
+    if (m_job.prepared == PrepareOutcome::kIncomplete) {
+      LogLine(L"removing the incomplete prepared folder " + m_job.preparedDir);
+      RemoveCreatedFolder(m_job.preparedDir);
+    }
+    m_created = FirstMissingFolder(m_folder);
+    if (m_job.prepared == PrepareOutcome::kExtracted) {
+      LogLine(L"moving the prepared files from " + m_job.preparedDir + L" to " + m_folder);
+      switch (MoveDirectoryTree(m_job.preparedDir, m_folder)) {
+        case MoveResult::kMoved: return StepResult::Done(L"moved");
+        case MoveResult::kNotCopied: return StepResult::Failed(L"the files could not be copied", InstallFailure{});
+        case MoveResult::kSourceKept:
+          return StepResult::Failed(L"the prepared folder could not be removed", InstallFailure{});
+      }
+    }
+    // Nothing usable was prepared: the files go straight into the chosen folder.
+    ZipResult why = kZipOk;
+    if (ExtractProductFiles(m_folder, m_job.payloadModule, &why)) return StepResult::Done(L"extracted");
+    InstallFailure failure;
+    if (why == kZipDataError || why == kZipChecksum || why == kZipBadArchive) failure.kind = FailureKind::kInstallerDamaged;
+    return StepResult::Failed(L"the payload could not be extracted", failure);
+  }
+
+  const InstallJob& m_job;
+  const std::wstring m_folder;
+  StagedUpdate m_update;
+  std::vector<PayloadFile> m_files;
+  std::wstring m_created;  // the outermost folder a fresh installation made
+  bool m_bSwapped = false;
+  bool m_bStaged = false;
+};
+
+// Everything the steps of one run share.
+struct RunState {
+  const InstallJob& job;
+  const Edition& edition;
+  const Edition& other;
+  const std::wstring folder;
+  const std::wstring program;
+  ProductFiles files;
+  OtherEditionCleanup otherEdition;
+  bool stopped = false;
+  bool unregistered = false;
+  bool registered = false;
+  RegistryWrites appPaths, uninstallEntry;
+  ShortcutWrites startMenu, desktop;
+  std::vector<std::wstring> runtimeCopies;
+
+  RunState(const InstallJob& j, const std::wstring& f)
+      : job(j), edition(EditionOf(j.mode)), other(OtherEdition(j.mode)), folder(f),
+        program(JoinPath(f, edition.program)), files(j, f, other),
+        otherEdition(other, StartMenuFolder(), DesktopFolder(RunsAsLocalSystem())) {}
+};
+
+// A link as Windows users expect one: started in the installation folder, with the edition's
+// icon and a description.
+Shortcut LinkTo(const RunState& run, const std::wstring& target, const wchar_t* description) {
+  return Shortcut{target, run.folder, run.program, description};
+}
+
+StepResult WriteAppPaths(RunState& run) {
+  const std::wstring key = AppPathsKey(run.edition);
+  RegistryWrites& w = run.appPaths;
+  const bool written = w.String(key, L"", run.program) && w.String(key, L"Path", run.folder) &&
+                       w.String(key, L"Version", kVersion);
+  return written ? StepResult::Done(key) : RegistrationFailed(L"cannot write " + key);
+}
+
+StepResult WriteUninstallEntry(RunState& run) {
+  RegistryWrites& w = run.uninstallEntry;
+  const std::wstring& folder = run.folder;
+  const std::vector<std::wstring> leftOut(std::begin(run.other.files), std::end(run.other.files));
+  const wchar_t* key = product::kUninstallKey;
+  // An empty address would show as a dead link in the program list.
+  const bool address = QUOR_URL_INFO_ABOUT[0] == L'\0' || w.String(key, L"URLInfoAbout", QUOR_URL_INFO_ABOUT);
+  const bool written =
+      w.String(key, L"DisplayName", product::kName) &&
+      w.String(key, L"UninstallString", QuoteIfBlank(JoinPath(folder, product::kUninstaller))) &&
+      w.String(key, L"DisplayIcon", run.program) && w.String(key, L"DisplayVersion", kVersion) && address &&
+      w.String(key, L"Publisher", product::kPublisher) && w.String(key, L"InstallLocation", folder) &&
+      w.Dword(key, L"EstimatedSize", InstalledSizeKb(folder, leftOut)) && w.Dword(key, L"NoModify", 1) &&
+      w.Dword(key, L"NoRepair", 1);
+  return written ? StepResult::Done() : RegistrationFailed(L"cannot write the uninstall entry");
+}
+
+// Link paths live in 260-unit buffers: one past the path limit fails rather than being cut.
+StepResult CreateStartMenuShortcuts(RunState& run) {
+  const std::wstring menuFolder = StartMenuFolder();
+  if (menuFolder.empty()) return RegistrationFailed(L"the Start menu's Programs folder is unknown or too long");
+  ShortcutWrites& w = run.startMenu;
+  const bool made =
+      w.Folder(menuFolder) && w.Link(LinkTo(run, run.program, product::kName), JoinPath(menuFolder, run.edition.linkName)) &&
+      w.Link(LinkTo(run, JoinPath(run.folder, product::kUninstaller), run.edition.uninstallLinkText),
+             JoinPath(menuFolder, run.edition.uninstallLinkName));
+  return made ? StepResult::Done(menuFolder) : RegistrationFailed(L"cannot make the shortcuts in " + menuFolder);
+}
+
+StepResult CreateDesktopLink(RunState& run) {
+  const std::wstring desktop = DesktopFolder(RunsAsLocalSystem());
+  // A user with no desktop folder gets no desktop shortcut, and the product still works.
+  if (desktop.empty()) return StepResult::NotDone(L"the desktop folder is unknown");
+  const std::wstring link = JoinPath(desktop, run.edition.linkName);
+  return run.desktop.Link(LinkTo(run, run.program, product::kName), link) ? StepResult::Done(link)
+                                                                           : RegistrationFailed(L"cannot make " + link);
+}
+
+StepResult WriteVersionMarker(const RunState& run) {
+  const std::wstring marker = JoinPath(run.folder, L"version.txt");
   if (_waccess(marker.c_str(), 0) == 0) DeleteFileW(marker.c_str());
   UniqueHandle file(CreateFileW(marker.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return;
+  if (!file) return StepResult::NotDone(L"cannot create " + marker);
   DWORD written = 0;
-  WriteFile(file.get(), QUOR_VERSION_MARKER, sizeof QUOR_VERSION_MARKER - 1, &written, nullptr);
+  if (!WriteFile(file.get(), QUOR_VERSION_MARKER, sizeof QUOR_VERSION_MARKER - 1, &written, nullptr))
+    return StepResult::NotDone(L"cannot write " + marker);
+  return StepResult::Done();
 }
 
-// The two runtime libraries go into the system folders of the system drive; existing ones stay.
-void CopyRuntimeLibraries(const std::wstring& folder) {
+// The two runtime libraries go into the system folders of the system drive; existing ones stay,
+// so the undo removes only the copies this run made.
+StepResult CopyRuntimeLibraries(RunState& run) {
   wchar_t system[MAX_PATH] = {};
-  if (GetSystemDirectoryW(system, MAX_PATH) == 0) return;
+  if (GetSystemDirectoryW(system, MAX_PATH) == 0) return StepResult::NotDone(L"the system folder is unknown");
   std::wstring systemPath = system;
   std::wstring drive = systemPath.substr(0, systemPath.find(L':'));
   const wchar_t* copies[][2] = {
@@ -154,98 +369,107 @@ void CopyRuntimeLibraries(const std::wstring& folder) {
       {L"msvcp140.dll", L":\\Windows\\System32\\msvcp140.dll"},
       {L"msvcp140.dll", L":\\Windows\\SysWOW64\\msvcp140.dll"},
   };
-  for (const auto& copy : copies)
-    CopyFileW(JoinPath(folder, copy[0]).c_str(), (drive + copy[1]).c_str(), TRUE);
+  int copied = 0;
+  for (const auto& copy : copies) {
+    const std::wstring target = drive + copy[1];
+    if (CopyFileW(JoinPath(run.folder, copy[0]).c_str(), target.c_str(), TRUE)) {
+      run.runtimeCopies.push_back(target);
+      ++copied;
+    }
+  }
+  return StepResult::Done(std::to_wstring(copied) + L" copied, the others were there or cannot be copied");
 }
 
-// Puts every payload file into the job's folder; `created` names the outermost folder this made,
-// for the clean-up after a failure. Files are in place only when every entry is.
-bool PutProductFilesInPlace(const InstallJob& job, std::wstring& created) {
-  const std::wstring& folder = job.folder;
-  if (job.existing) return ExtractProductFiles(folder, job.payloadModule);  // an update in place: nothing is ours
-  const bool preparedHere = IsSameFolder(folder, job.preparedDir);
-  if (job.prepared == PrepareOutcome::kExtracted && preparedHere) return true;
-  if (job.prepared == PrepareOutcome::kIncomplete && preparedHere) {
-    LogLine(L"the prepared folder misses files");
-    return false;
-  }
-  if (job.prepared == PrepareOutcome::kIncomplete) {
-    LogLine(L"removing the incomplete prepared folder " + job.preparedDir);
-    RemoveCreatedFolder(job.preparedDir);
-  }
-  created = FirstMissingFolder(folder);
-  if (job.prepared == PrepareOutcome::kExtracted) {
-    LogLine(L"moving the prepared files from " + job.preparedDir + L" to " + folder);
-    switch (MoveDirectoryTree(job.preparedDir, folder)) {
-      case MoveResult::kMoved: return true;
-      case MoveResult::kNotCopied: LogLine(L"the move failed: the files could not be copied"); return false;
-      case MoveResult::kSourceKept: LogLine(L"the move failed: the prepared folder could not be removed"); return false;
-    }
-    return false;
-  }
-  // Nothing usable was prepared: the files go straight into the chosen folder.
-  return ExtractProductFiles(folder, job.payloadModule);
+StepResult RemoveOtherEditionFiles(const RunState& run) {
+  // A swap moved them aside; a fresh installation's files are all its own.
+  if (run.files.Swapped()) return StepResult::Skipped(L"moved aside with the swap");
+  for (const wchar_t* file : run.other.files) DeleteFileW(JoinPath(run.folder, file).c_str());
+  return StepResult::Done();
+}
+
+StepResult StartProgram(const RunState& run) {
+  const LaunchResult result = LaunchAsInteractiveUser(run.program, run.folder);
+  const std::wstring how = LaunchResultText(result);
+  const bool started = result == LaunchResult::kInteractiveUser || result == LaunchResult::kShell;
+  return started ? StepResult::Done(how) : StepResult::NotDone(how);
+}
+
+// The procedure after the folder check, in order. The steps up to the shortcuts must succeed;
+// what follows cannot fail the installation, and the program starts only once nothing can be
+// undone any more.
+std::vector<InstallStep> InstallSteps(RunState& run) {
+  return {
+      {L"stopping the running program", 5,
+       [&run] {
+         run.stopped = KillProcessByName(run.edition.program);
+         // An edition switch replaces the other edition, whose running program holds its files.
+         if (IsEditionRegistered(run.other)) KillProcessByName(run.other.program);
+         return run.stopped ? StepResult::Done() : StepResult::Skipped(L"none was running");
+       },
+       // The previous version runs again, as it did before.
+       [&run] { if (run.stopped) LaunchAsInteractiveUser(run.program, run.folder); }},
+      {L"unregistering the old type library", 2,
+       [&run] {
+         run.unregistered = UnregisterOldTypeLibrary(run.program);
+         return run.unregistered ? StepResult::Done() : StepResult::Skipped(L"none registered");
+       },
+       [&run] { if (run.unregistered) RegisterTypeLibrary(run.program); }},
+      {L"putting the files in place", 50, [&run] { return run.files.Put(); }, [&run] { run.files.Undo(); }},
+      {L"registering the type library", 3,
+       [&run] {
+         run.registered = RegisterTypeLibrary(run.program);
+         return run.registered ? StepResult::Done() : StepResult::Skipped(L"the program has none");
+       },
+       [&run] { if (run.registered) UnregisterOldTypeLibrary(run.program); }},
+      {L"writing the App Paths entry", 5, [&run] { return WriteAppPaths(run); }, [&run] { run.appPaths.Undo(); }},
+      {L"writing the uninstall entry", 5, [&run] { return WriteUninstallEntry(run); },
+       [&run] { run.uninstallEntry.Undo(); }},
+      {L"creating the Start-menu shortcuts", 13, [&run] { return CreateStartMenuShortcuts(run); },
+       [&run] { run.startMenu.Undo(); }},
+      {L"creating the desktop shortcut", 2, [&run] { return CreateDesktopLink(run); }, [&run] { run.desktop.Undo(); }},
+      // The new edition's links and key are in place: the other edition's may go.
+      {L"removing the other edition's registration", 1,
+       [&run] {
+         return run.otherEdition.Remove() ? StepResult::Done() : StepResult::NotDone(L"something of it stays");
+       },
+       [&run] { run.otherEdition.Restore(); }},
+      {L"writing the version marker", 1, [&run] { return WriteVersionMarker(run); }, {}},
+      {L"copying the runtime libraries", 2, [&run] { return CopyRuntimeLibraries(run); },
+       [&run] { for (const std::wstring& copy : run.runtimeCopies) DeleteFileW(copy.c_str()); }},
+      {L"removing the other edition's files", 1, [&run] { return RemoveOtherEditionFiles(run); }, {}},
+      {L"removing the update's backup and staging", 1, [&run] { return run.files.Commit(); }, {}},
+      {L"starting the program", 1, [&run] { return StartProgram(run); }, {}},
+  };
 }
 
 // True when installed; false after a failure, which has been handled and told.
 bool RunInstall(const InstallJob& job) {
   InstallObserver& observer = *job.observer;
-  const Edition& edition = EditionOf(job.mode);
-  const Edition& other = OtherEdition(job.mode);
-  const std::wstring& folder = job.folder;
-  const std::wstring program = JoinPath(folder, edition.program);
-  LogLine(L"installing the " + std::wstring(edition.name) + L" edition into " +
-          folder + (job.existing ? L" (an update in place)" : L""));
+  LogLine(L"installing the " + std::wstring(EditionOf(job.mode).name) + L" edition into " +
+          job.folder + (job.existing ? L" (an update)" : L""));
   // Every path below is built from the folder: one that is not a usable folder, or would make a
   // path too long for the system, is refused before anything is touched.
-  const FolderProblem problem = CheckInstallFolder(folder, job.payloadModule);
-  if (problem != FolderProblem::kNone) {
-    LogLine(L"the folder is refused: " + std::wstring(FolderProblemText(problem)));
-    FailInstallation(job, {});
+  std::wstring folder;
+  InstallFailure refused;
+  refused.folderProblem = ResolveInstallFolder(job.folder, job.payloadModule, 0, folder);
+  if (folder != job.folder) LogLine(L"the folder resolves to " + folder);
+  RunState run(job, folder);
+  // Files swapped in are staged beside the folder, whose paths must fit too.
+  if (refused.folderProblem == FolderProblem::kNone && run.files.Swapped())
+    refused.folderProblem = CheckInstallFolder(folder, job.payloadModule, kStagingSuffixUnits);
+  if (refused.folderProblem != FolderProblem::kNone) {
+    refused.kind = FailureKind::kFolderUnusable;
+    LogLine(L"the folder is refused: " + std::wstring(FolderProblemText(refused.folderProblem)));
+    FailInstallation(job, refused);
     return false;
   }
 
-  LogLine(L"step: stopping the running program");
-  KillProcessByName(edition.program);
-  // An edition switch replaces the other edition, whose running program holds its files.
-  if (IsEditionRegistered(other)) KillProcessByName(other.program);
-  observer.OnProgress(20);
-  LogLine(L"step: unregistering the old type library");
-  UnregisterOldTypeLibrary(program);
-  observer.OnProgress(25);
-  LogLine(L"step: putting the files in place");
-  std::wstring created;
-  if (!PutProductFilesInPlace(job, created)) {
-    FailInstallation(job, created);
+  const std::vector<InstallStep> steps = InstallSteps(run);
+  const StepResult result = RunSteps(steps, 10, 100, [&observer](int percent) { observer.OnProgress(percent); });
+  if (result.status == StepStatus::kFailed) {
+    FailInstallation(job, result.failure);
     return false;
   }
-  observer.OnProgress(30);
-  LogLine(L"step: registering the type library");
-  RegisterTypeLibrary(program);
-  observer.OnProgress(70);
-  LogLine(L"step: writing the registry values");
-  WriteRegistryValues(folder, program, edition);
-  WriteUninstallDetails(product::kUninstallKey, folder, {std::begin(other.files), std::end(other.files)});
-  observer.OnProgress(75);
-  LogLine(L"step: creating the Start-menu shortcuts");
-  CreateStartMenuShortcuts(folder, program, edition);
-  observer.OnProgress(88);
-  LogLine(L"step: creating the desktop shortcut");
-  CreateDesktopShortcut(LinkTo(program, folder, program, product::kName), edition.linkName);
-  observer.OnProgress(90);
-  // The new edition's links and key are in place: the other edition's may go.
-  LogLine(L"step: removing the other edition's registration");
-  OtherEditionCleanup otherEdition(other, StartMenuFolder(), DesktopFolder(RunsAsLocalSystem()));
-  otherEdition.Remove();
-  LogLine(L"step: starting " + program);
-  LogLine(L"started: " + std::wstring(LaunchResultText(LaunchAsInteractiveUser(program, folder))));
-  LogLine(L"step: writing the version marker");
-  WriteVersionMarker(folder);
-  LogLine(L"step: copying the runtime libraries");
-  CopyRuntimeLibraries(folder);
-  observer.OnProgress(100);
-  LogLine(L"step: removing the other edition's files");
-  for (const wchar_t* file : other.files) DeleteFileW(JoinPath(folder, file).c_str());
   LogLine(L"the installation completed");
   return true;
 }
@@ -268,18 +492,15 @@ unsigned __stdcall InstallWorker(void* param) {
 
 }  // namespace
 
-void FailInstallation(const InstallJob& job, const std::wstring& created) {
-  // A fresh installation that failed takes away the folders it made, so a retry starts clean.
-  if (!job.existing) {
-    for (const std::wstring& folder : {created, job.preparedDir}) {
-      if (folder.empty() || IsMissing(folder)) continue;
-      LogLine(L"removing " + folder);
-      RemoveCreatedFolder(folder);
-    }
+void FailInstallation(const InstallJob& job, const InstallFailure& failure) {
+  // A folder the preparation made for a fresh installation goes too, so a retry starts clean.
+  if (!job.existing && !job.preparedDir.empty() && !IsMissing(job.preparedDir)) {
+    LogLine(L"removing " + job.preparedDir);
+    RemoveCreatedFolder(job.preparedDir);
   }
-  LogLine(L"the installation failed");
+  LogLine(L"the installation failed: " + FailureLogText(failure));
   job.exitCode->store(kExitFailed);  // silent or not, a caller can tell
-  job.observer->OnFailed();
+  job.observer->OnFailed(failure);
   job.observer->OnDone();
 }
 

@@ -52,6 +52,17 @@ void Installation::ApplyPreparation(const PrepareReport& report) {
     m_pObserver->OnDone();
     return;
   }
+  if (report.outcome == PrepareOutcome::kDamaged) {
+    // Nothing was written and nothing may be: the run ends with the reason.
+    m_bStarted = true;
+    InstallFailure failure;
+    failure.kind = FailureKind::kInstallerDamaged;
+    LogLine(L"the installation failed: " + FailureLogText(failure));
+    m_nExitCode.store(kExitFailed);
+    m_pObserver->OnFailed(failure);
+    m_pObserver->OnDone();
+    return;
+  }
 
   // An installation that started before this report keeps its installing page.
   if (!m_bStarted)
@@ -114,7 +125,7 @@ void Installation::LaunchInstallWorker() {
   if (m_installWorker) return;
   // No worker, no installation: a failure like any other, told here.
   LogLine(L"the installation worker could not be started");
-  FailInstallation(job, {});
+  FailInstallation(job, InstallFailure{});
 }
 
 bool Installation::Quit() {

@@ -101,15 +101,7 @@ void PopUpMsgWnd::OnWindowInit() {
 }
 
 void PopUpMsgWnd::SetMessage(const std::vector<PopupText>& pieces) {
-  std::wstring text;
-  for (const PopupText& piece : pieces) {
-    const std::wstring* translated = m_pm.GetString(piece.id);
-    text += translated ? *translated : piece.chinese;
-  }
-  if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
-}
-
-void PopUpMsgWnd::SetMessageText(const std::wstring& text) {
+  const std::wstring text = JoinPopupText(pieces, [this](const std::wstring& id) { return m_pm.GetString(id); });
   if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
 }
 
@@ -117,12 +109,12 @@ void PopUpMsgWnd::TakeTitleFromLayout() {
   if (CControlUI* title = m_pm.FindControl(L"Label.WndTitle")) SetWindowTextW(GetHWND(), title->GetText().c_str());
 }
 
-UINT CInstallFrameWnd::ShowFailurePopup(const std::vector<PopupText>& message) {
-  return ShowPopup([&message](PopUpMsgWnd& popup) { popup.SetMessage(message); });
+UINT CInstallFrameWnd::ShowFailurePopup(const InstallFailure& failure) {
+  return ShowMessagePopup(FailureMessage(failure));
 }
 
-UINT CInstallFrameWnd::ShowMessagePopup(const std::wstring& text) {
-  return ShowPopup([&text](PopUpMsgWnd& popup) { popup.SetMessageText(text); });
+UINT CInstallFrameWnd::ShowMessagePopup(const std::vector<PopupText>& message) {
+  return ShowPopup([&message](PopUpMsgWnd& popup) { popup.SetMessage(message); });
 }
 
 UINT CInstallFrameWnd::ShowPopup(const std::function<void(PopUpMsgWnd&)>& fill) {

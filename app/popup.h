@@ -30,7 +30,6 @@ class PopUpMsgWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   // The message shown, its pieces one after another, or a text of its own; call once the window
   // exists.
   void SetMessage(const std::vector<PopupText>& pieces);
-  void SetMessageText(const std::wstring& text);
   // The window's own title, shown in its title band, as its window text.
   void TakeTitleFromLayout();
   // Closes the window as OK does after `milliseconds`, for a run that nobody attends; call once

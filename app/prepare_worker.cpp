@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "app/archive_digest.h"
 #include "app/edition.h"
 #include "app/folder_check.h"
 #include "app/install_log.h"
 #include "app/product_files.h"
+#include "app/staged_update.h"
 #include "app/version_rules.h"
 #include "app/workers.h"
 #include "base/win32/unique_handle.h"
@@ -92,7 +94,28 @@ class ExtractingScope {
   InstallObserver& m_observer;
 };
 
+// An update that a killed run left half-done is finished first, whichever edition it was of.
+void RecoverUnfinishedUpdates() {
+  for (InstallMode mode : {Server, Client}) {
+    PrepareReport found;
+    if (FindInstalledEdition(mode, found) && !found.folder.empty()) RecoverUnfinishedUpdate(found.folder);
+  }
+}
+
+// A pre-extraction that cannot fit is left to the installation, which says so.
+bool FitsOnDrive(const std::wstring& folder, HMODULE payloadModule) {
+  std::vector<PayloadFile> files;
+  if (!ListPayloadFiles(payloadModule, files)) return true;
+  return FreeSpaceFor(folder) >= SpaceTaken(files);
+}
+
 void Prepare(const PrepareJob& job, PrepareReport& report) {
+  RecoverUnfinishedUpdates();
+  if (!ArchivesIntact(job.payloadModule)) {
+    LogLine(L"the installer is damaged: its archives do not match their digest");
+    report.outcome = PrepareOutcome::kDamaged;
+    return;
+  }
   report.newerVersion = NewerInstalledVersion();
   if (!report.newerVersion.empty()) {
     LogLine(L"installed version: " + report.newerVersion + L", newer than this installer's " QUOR_VERSION_TEXT);
@@ -116,6 +139,11 @@ void Prepare(const PrepareJob& job, PrepareReport& report) {
   // parent) is filled beforehand.
   if (FirstMissingFolder(report.folder) != report.folder) {
     LogLine(L"the default folder " + report.folder + L" exists (or its parent does not): nothing extracted beforehand");
+    report.outcome = PrepareOutcome::kNothing;
+    return;
+  }
+  if (!FitsOnDrive(report.folder, job.payloadModule)) {
+    LogLine(L"too little free space for the files in " + report.folder + L": nothing extracted beforehand");
     report.outcome = PrepareOutcome::kNothing;
     return;
   }

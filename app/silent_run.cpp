@@ -21,7 +21,7 @@ class SilentObserver : public InstallObserver {
   void OnExtracting(bool) override {}
   void OnPage(InstallPage, const std::wstring&) override {}
   void OnProgress(int) override {}
-  void OnFailed() override {}  // the exit code tells the deployment
+  void OnFailed(const InstallFailure&) override {}  // the exit code and the log tell the deployment
   void OnNewerInstalled(const std::wstring&) override {}
   void OnDone() override {
     Post([this] { m_bDone = true; });

@@ -142,10 +142,12 @@ bool CInstallFrameWnd::AcceptChosenFolder() {
   // Before the preparation has reported there is no folder yet; the installation, which waits
   // for the report, checks it then.
   if (!m_installation.IsPrepared()) return true;
-  const FolderProblem problem = CheckInstallFolder(m_installation.Folder(), CPaintManagerUI::GetResourceDll());
+  std::wstring resolved;
+  const FolderProblem problem =
+      ResolveInstallFolder(m_installation.Folder(), CPaintManagerUI::GetResourceDll(), 0, resolved);
   if (problem == FolderProblem::kNone) return true;
   LogLine(L"the folder " + m_installation.Folder() + L" is refused: " + FolderProblemText(problem));
-  ShowFailurePopup(FolderRefusedMessage(problem));
+  ShowMessagePopup(FolderRefusedMessage(problem));
   // Back on the folder's panel, its text selected for the correction: focusing an edit selects
   // all of it, so an edit that had the focus (Enter in it) takes it anew.
   SelectPage(m_pModeTab, ModeButton::kShowQuick);

@@ -34,5 +34,5 @@ UniqueHandle StartPrepareWorker(const PrepareJob& job);
 UniqueHandle StartInstallWorker(const InstallJob& job);
 
 // The end of a failed installation, on the calling thread: a fresh installation takes away the
-// folders it made (`created`, and the prepared one), then the failure is told and the run is over.
-void FailInstallation(const InstallJob& job, const std::wstring& created);
+// folder the preparation made, then the failure is told and the run is over.
+void FailInstallation(const InstallJob& job, const InstallFailure& failure);

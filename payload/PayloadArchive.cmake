@@ -5,6 +5,22 @@
 set(QUOR_PAYLOAD_ZIP "" CACHE FILEPATH "A ready payload archive, embedded byte for byte")
 set(QUOR_PAYLOAD_DIR "" CACHE PATH "A folder whose files make up the payload archive")
 set(QUOR_PAYLOAD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR})
+# The installer's own name rules, built natively (payload/name_check): a given payload with an
+# entry no installation could take stops the build, naming the entry. The folder length is the
+# default folder's, "C:\Program Files\QUOR-RDS", with an update's ".quor-staging" (25 + 13).
+if(QUOR_NATIVE_BUILD_DIR AND NOT QUOR_PAYLOAD_NAME_CHECK)
+  set(QUOR_PAYLOAD_NAME_CHECK ${QUOR_NATIVE_BUILD_DIR}/payload/quor_payload_names)
+endif()
+set(QUOR_DEFAULT_FOLDER_UNITS 38)
+
+# The commands that check an archive before it is taken.
+function(_quor_payload_checks zip out_var)
+  set(commands COMMAND ${Python3_EXECUTABLE} ${QUOR_PAYLOAD_SCRIPTS}/check_payload.py ${zip})
+  if(QUOR_PAYLOAD_NAME_CHECK)
+    list(APPEND commands COMMAND ${QUOR_PAYLOAD_NAME_CHECK} ${zip} ${QUOR_DEFAULT_FOLDER_UNITS})
+  endif()
+  set(${out_var} ${commands} PARENT_SCOPE)
+endfunction()
 
 # Adds <target>, which writes the given payload to <output>. Sets <found_var> to FALSE when
 # neither option is set (the caller then makes a payload of its own). STALE names a file made
@@ -37,9 +53,10 @@ function(_quor_payload_from_zip target output zip unpublish)
   message(STATUS "Payload: the archive ${zip}, as it is")
   # Checked before it is copied, so that a wrong file stops the build instead of shipping an
   # installer that cannot extract anything.
+  _quor_payload_checks(${zip} checks)
   add_custom_command(OUTPUT ${output}
     ${unpublish}
-    COMMAND ${Python3_EXECUTABLE} ${QUOR_PAYLOAD_SCRIPTS}/check_payload.py ${zip}
+    ${checks}
     COMMAND ${CMAKE_COMMAND} -E copy ${zip} ${output}
     DEPENDS ${zip} ${QUOR_PAYLOAD_SCRIPTS}/check_payload.py
     COMMENT "Taking the payload archive ${zip}"
@@ -62,12 +79,16 @@ function(_quor_payload_from_dir target output dir unpublish)
   list(JOIN names "\n" manifest)
   file(GENERATE OUTPUT ${output}.list CONTENT "${manifest}\n")
   list(TRANSFORM names PREPEND ${dir}/ OUTPUT_VARIABLE files)
+  # Packed beside the output and taken only once checked: a refused payload leaves no archive
+  # that the next build would take for up to date.
+  _quor_payload_checks(${output}.new checks)
   add_custom_command(OUTPUT ${output}
     ${unpublish}
-    COMMAND ${Python3_EXECUTABLE} ${QUOR_ROOT}/tools/mkzip.py --output ${output}
+    COMMAND ${Python3_EXECUTABLE} ${QUOR_ROOT}/tools/mkzip.py --output ${output}.new
             --method deflate --host 0 --external-attr 0x20 --ntfs-extra
             --base ${dir} --list ${output}.list
-    COMMAND ${Python3_EXECUTABLE} ${QUOR_PAYLOAD_SCRIPTS}/check_payload.py ${output}
+    ${checks}
+    COMMAND ${CMAKE_COMMAND} -E rename ${output}.new ${output}
     DEPENDS ${files} ${output}.list ${QUOR_ROOT}/tools/mkzip.py
             ${QUOR_PAYLOAD_SCRIPTS}/check_payload.py
     COMMENT "Packing the payload folder ${dir}"

@@ -17,6 +17,7 @@ XVFB_PID=""
 cleanup() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -d "$WORK/template" ] && WINEPREFIX="$WORK/template" quor_as_test_user wineserver -k >/dev/null 2>&1 || true
+  mountpoint -q "$WORK/small-drive" 2>/dev/null && umount -l "$WORK/small-drive" || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -28,6 +29,11 @@ if [ "$(id -u)" -eq 0 ]; then
   quor_user_folder "$WORK"
   quor_user_folder "$ROOT/build/win/Testing"
   chown -R "$QUOR_TEST_USER:" "$ROOT/build/win/Testing"
+  # A small drive that runs full, which only root can mount: the update tests map it as D:.
+  mkdir -p "$WORK/small-drive"
+  if mount -t tmpfs -o "size=4m,uid=$(id -u "$QUOR_TEST_USER")" tmpfs "$WORK/small-drive"; then
+    export QUOR_SMALL_DRIVE="$WORK/small-drive"
+  fi
 fi
 # Everything temporary of the run lands in its own folder and goes with it, Wine's server folders
 # too (Wine leaves one behind for every prefix).

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <libdeflate.h>
+
 #include "sysops/zip_reader.h"
 
 namespace {
@@ -225,6 +227,34 @@ const wchar_t* ZipResultText(ZipResult result) {
     case kZipChecksum: return L"checksum mismatch";
   }
   return L"unknown";
+}
+
+bool ResourceCrc32(HMODULE module, const wchar_t* type, int id, uint32_t* crc, uint32_t* size) {
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+  HGLOBAL resource = info ? LoadResource(module, info) : nullptr;
+  const void* bytes = resource ? LockResource(resource) : nullptr;
+  if (!bytes) return false;
+  *size = SizeofResource(module, info);
+  uint64_t offset = 0;
+  UniqueHandle file(OpenModuleFile(module ? module : GetModuleHandleW(nullptr), bytes, *size, &offset));
+  if (!file) {
+    *crc = libdeflate_crc32(0, bytes, *size);
+    return true;
+  }
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return false;
+  std::vector<unsigned char> buffer(256 * 1024);
+  uint32_t value = 0;
+  for (uint32_t left = *size; left > 0;) {
+    DWORD read = 0;
+    const DWORD want = left < buffer.size() ? left : static_cast<DWORD>(buffer.size());
+    if (!ReadFile(file.get(), buffer.data(), want, &read, nullptr) || read == 0) return false;
+    value = libdeflate_crc32(value, buffer.data(), read);
+    left -= read;
+  }
+  *crc = value;
+  return true;
 }
 
 PayloadArchive::PayloadArchive(HMODULE module) {

@@ -35,6 +35,11 @@ class PayloadArchive {
   ZipArchive* archive_ = nullptr;
 };
 
+// The CRC-32 (as zlib's and libdeflate's) of the resource `id` of type `type` in `module`, and
+// its size: read from the module's own file in pieces where it lies there, so that the mapped
+// image's pages of it stay out of memory. False when the resource is missing or unreadable.
+bool ResourceCrc32(HMODULE module, const wchar_t* type, int id, uint32_t* crc, uint32_t* size);
+
 // A short English word for a result, for logs and debugger output.
 const wchar_t* ZipResultText(ZipResult result);
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sysops/entry_names.h"
+
 enum ZipResult : int {
   kZipOk = 0,
   kZipBadArgument,   // no archive, an index out of range, an empty or unusable name
@@ -72,14 +74,3 @@ ZipResult ExtractArchiveEntry(ZipArchive* archive, int32_t index, const std::wst
 
 // Releases everything the reader holds; the handle is invalid afterwards.
 ZipResult CloseArchive(ZipArchive* archive);
-
-// The rules that turn an archive name into the entry's name: a drive prefix, a leading separator,
-// everything up to a "\..\"-style part and every "." component ("./name", as archivers writing
-// from "." store it) are dropped, again and again until none applies. A folder entry left with an
-// empty name is the base folder itself.
-std::wstring ApplyEntryNameRules(std::wstring name);
-
-// Whether `name` (relative to the base folder) stays inside it and names no device: no ".."
-// component, no drive or stream colon, no reserved device name, no component ending in a dot or
-// a blank.
-bool IsSafeEntryName(const std::wstring& name);

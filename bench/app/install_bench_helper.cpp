@@ -3,6 +3,7 @@
 //                                between the measured runs (until the prefix is ended)
 //   install_bench_helper reset   ends the installed programs and deletes the registry entries an
 //                                installation leaves, so that the next run installs afresh
+//   install_bench_helper stop    only ends the installed programs: the next run updates
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -40,8 +41,15 @@ void EndProcessesNamed(const wchar_t* name) {
   CloseHandle(snapshot);
 }
 
+constexpr const wchar_t* kPrograms[] = {L"quor_server.exe", L"quor_client.exe"};
+
+int Stop() {
+  for (const wchar_t* program : kPrograms) EndProcessesNamed(program);
+  return 0;
+}
+
 int Reset() {
-  for (const wchar_t* program : {L"quor_server.exe", L"quor_client.exe"}) {
+  for (const wchar_t* program : kPrograms) {
     EndProcessesNamed(program);
     const std::wstring key = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + program;
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
@@ -55,5 +63,6 @@ int Reset() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   if (std::strcmp(commandLine, "hold") == 0) return Hold(instance);
   if (std::strcmp(commandLine, "reset") == 0) return Reset();
+  if (std::strcmp(commandLine, "stop") == 0) return Stop();
   return 2;
 }

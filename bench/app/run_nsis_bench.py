@@ -9,11 +9,12 @@ needs one). Before each run the previous installation is taken away (folder, reg
 started program), so that every run installs afresh. Prints the medians, their ratio (target
 <= 0.7), the spread, and both programs' peak resident memory (target: ours at most NSIS's + 8 MiB).
 
-    bench/app/run_nsis_bench.py [--runs N] [--large] [--cold] [--setup EXE] [--versus EXE]
+    bench/app/run_nsis_bench.py [--runs N] [--large] [--cold] [--update] [--setup EXE] [--versus EXE]
 
 --large takes the installer with the 60 MB payload; --setup measures another build of ours, and
---versus compares with another build of ours instead of NSIS (to measure one change). Needs a
-build (scripts/build.sh).
+--versus compares with another build of ours instead of NSIS (to measure one change). --update
+(with --versus) keeps the installation between runs, so that every run after the first updates the
+one the run before left (both builds find it through App Paths). Needs a build (scripts/build.sh).
 """
 import argparse
 import os
@@ -145,7 +146,11 @@ def main():
                         help="no desktop held: every run starts Wine's desktop process if it needs one")
     parser.add_argument("--setup", type=Path, help="another build of the installer to measure")
     parser.add_argument("--versus", type=Path, help="another build of ours to compare with, instead of NSIS")
+    parser.add_argument("--update", action="store_true",
+                        help="with --versus: each run updates the installation the one before left")
     args = parser.parse_args()
+    if args.update and not args.versus:
+        parser.error("--update compares two builds of ours: give --versus")
 
     subprocess.run([str(ROOT / "scripts" / "setup.sh"), "bench"], check=True)
     if args.large:
@@ -175,8 +180,9 @@ def main():
                      other: prefix.path / "drive_c" / "bench" / "other"}
 
         def run(name):
-            prefix.wine(helper, "reset", check=True)
-            shutil.rmtree(installed[name], ignore_errors=True)
+            prefix.wine(helper, "stop" if args.update else "reset", check=True)
+            if not args.update:
+                shutil.rmtree(installed[name], ignore_errors=True)
             if args.cold:
                 prefix.await_no_desktop()
             program, folder = programs[name]
@@ -197,9 +203,11 @@ def main():
                 peaks[name].append(peak)
                 systems[name].append(system)
 
-        files = sum(1 for _ in installed["ours"].rglob("*") if _.is_file())
+        folder = next(path for path in installed.values() if path.exists())
+        files = sum(1 for _ in folder.rglob("*") if _.is_file())
         condition = "Wine's desktop started again by each run" if args.cold else "Wine's desktop held"
-        print(f"silent installation, {args.runs} alternating runs each, {condition}, "
+        kind = "update of the installation found" if args.update else "installation"
+        print(f"silent {kind}, {args.runs} alternating runs each, {condition}, "
               f"{files} files in the installed folder ({'large' if args.large else 'sample'} payload)")
         print(f"{'':8} {'median ms':>10} {'min ms':>8} {'max ms':>8} {'sys ms':>7} {'peak RSS MiB':>13}")
         for name in programs:

@@ -28,6 +28,10 @@ TEST(FolderRules, OnlyFullPathsBelowARootAreFolders) {
       {L"\\\\server\\share", FolderProblem::kDriveRoot},
       {L"\\\\server\\share\\", FolderProblem::kDriveRoot},
       {L"\\\\server", FolderProblem::kDriveRoot},
+      {L"\\\\?\\C:\\q", FolderProblem::kDevicePath},
+      {L"\\\\.\\C:\\q", FolderProblem::kDevicePath},
+      {L"//?/C:/q", FolderProblem::kDevicePath},
+      {L"\\\\?x\\share\\q", FolderProblem::kNone},
   };
   for (const auto& [folder, problem] : cases)
     EXPECT_EQ(CheckFolderText(folder, kName), problem) << folder;

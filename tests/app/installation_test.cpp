@@ -32,7 +32,7 @@ class RecordingObserver : public InstallObserver {
     Record(std::wstring(L"page ") + names[static_cast<int>(page)] + (folder.empty() ? L"" : L" " + folder));
   }
   void OnProgress(int percent) override { Record(L"progress " + std::to_wstring(percent)); }
-  void OnFailed() override { Record(L"failed"); }
+  void OnFailed(const InstallFailure&) override { Record(L"failed"); }
   void OnNewerInstalled(const std::wstring& version) override { Record(L"newer " + version); }
   void OnDone() override { Record(L"done"); }
 

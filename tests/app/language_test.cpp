@@ -115,22 +115,25 @@ TEST_F(Languages, EveryTextOfTheWizardFitsItsControl) {
 }
 
 TEST_F(Languages, EveryPopupMessageFitsThePopup) {
-  std::vector<std::vector<PopupText>> messages = {CopyFailedMessage()};
+  // Every reason with a long name or size, as the longest messages come.
+  std::vector<std::vector<PopupText>> messages = {
+      FailureMessage({FailureKind::kFilesNotPlaced, L"", 0, FolderProblem::kNone}),
+      FailureMessage({FailureKind::kInstallerDamaged, L"", 0, FolderProblem::kNone}),
+      FailureMessage({FailureKind::kNoSpace, L"", 1234567890123ull, FolderProblem::kNone}),
+      FailureMessage({FailureKind::kFileInUse, L"quor_client_VokraGUI.dll", 0, FolderProblem::kNone}),
+      FailureMessage({FailureKind::kNotRegistered, L"", 0, FolderProblem::kNone}),
+      NewerInstalledMessage(L"65535.65535.65535")};
   for (FolderProblem problem : {FolderProblem::kEmpty, FolderProblem::kRelative, FolderProblem::kDriveRoot,
                                 FolderProblem::kTooLong, FolderProblem::kNoDrive, FolderProblem::kBelowFile,
-                                FolderProblem::kNotWritable})
+                                FolderProblem::kNotWritable, FolderProblem::kDevicePath})
     messages.push_back(FolderRefusedMessage(problem));
   for (const wchar_t* language : kLanguages) {
     for (int dpi : kDpis) {
       for (const std::vector<PopupText>& message : messages) {
         std::unique_ptr<TestWindow> popup = Build(L"PopUpMsgWnd.xml", language, dpi);
         ASSERT_NE(popup, nullptr);
-        std::wstring text;
-        for (const PopupText& piece : message) {
-          const std::wstring* translated = popup->pm.GetString(piece.id);
-          text += translated ? *translated : piece.chinese;
-        }
-        popup->Find(L"Text.Msg")->SetText(text);
+        popup->Find(L"Text.Msg")->SetText(
+            JoinPopupText(message, [&popup](const std::wstring& id) { return popup->pm.GetString(id); }));
         for (bool question : {false, true}) {
           popup->Find(L"container.yesno")->SetVisible(question);
           popup->Find(L"container.ok")->SetVisible(!question);

@@ -11,6 +11,13 @@
 //   probe link <file.lnk>   the shortcut's target path and description
 //   probe texts <class>     the texts of the window's child controls, one line each (UTF-8;
 //                           a line break inside a text becomes "\n")
+//   probe hold <file> <release>
+//                           holds the file open with no sharing at all (as a program that
+//                           locks it) until the release path exists (at most two minutes);
+//                           prints "held" once it holds it
+//   probe deny-writes <key> makes the key below HKEY_LOCAL_MACHINE (32-bit view) when missing and
+//                           gives it a security descriptor that lets everyone read it, nobody
+//                           write it: a registry write that fails
 //   probe run               runs the command line in $QUOR_COMMAND_LINE exactly as written (no
 //                           quoting added), prints "exit=<code>" with its whole exit code (a Unix
 //                           exit status keeps only the low 8 bits) and exits with it. The program
@@ -18,6 +25,7 @@
 // The answer goes to standard output; the exit code is 2 when no such window or link exists.
 #include <windows.h>
 #include <objbase.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -116,6 +124,32 @@ int AltF4WhenExists(const wchar_t* path) {
   return SendInput(4, keys, sizeof(INPUT)) == 4 ? 0 : 3;
 }
 
+int HoldFile(const wchar_t* path, const wchar_t* release) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 2;
+  std::printf("held\n");
+  std::fflush(stdout);
+  for (int i = 0; i < 1200 && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  CloseHandle(file);
+  return 0;
+}
+
+int DenyWrites(const wchar_t* keyPath) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return 2;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  int rc = 3;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                           nullptr)) {
+    if (RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS) rc = 0;
+    LocalFree(descriptor);
+  }
+  RegCloseKey(key);
+  return rc;
+}
+
 int CloseWhenExists(const wchar_t* windowClass, const wchar_t* path) {
   if (!WaitUntilExists(path)) return 2;
   HWND window = FindWindowW(windowClass, nullptr);
@@ -128,6 +162,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && wcscmp(argv[1], L"run") == 0) return RunExactly();
   if (argc == 4 && wcscmp(argv[1], L"close-when") == 0) return CloseWhenExists(argv[2], argv[3]);
   if (argc == 3 && wcscmp(argv[1], L"alt-f4-when") == 0) return AltF4WhenExists(argv[2]);
+  if (argc == 4 && wcscmp(argv[1], L"hold") == 0) return HoldFile(argv[2], argv[3]);
+  if (argc == 3 && wcscmp(argv[1], L"deny-writes") == 0) return DenyWrites(argv[2]);
   if (argc < 3) return 3;
   if (wcscmp(argv[1], L"link") == 0) return DescribeLink(argv[2]);
   HWND window = FindWindowW(argv[2], nullptr);

@@ -46,7 +46,7 @@ class CommandLine(InstallerTestCase):
         self.assertEqual(self.wait_exit(), 0)
         log = self.read_log(r"C:\ok.log")
         for line in ("existing installation: none", "installing the Server edition into " + DEFAULT_DIR,
-                     "entries: ", " tried, 0 failed", "step: writing the registry values",
+                     "entries: ", " tried, 0 failed", "step: writing the App Paths entry",
                      "the installation completed"):
             self.assertIn(line, log)
         self.assertTrue(log.rstrip().endswith("exit code 0"), log[-200:])
@@ -59,9 +59,9 @@ class CommandLine(InstallerTestCase):
         self.assertEqual(len(logs), 1, logs)
         with open(logs[0], encoding="utf-8") as f:
             log = f.read()
-        self.assertIn("failed entry: uninst.exe (file cannot be created)", log)
+        self.assertIn("failed entry: uninst.exe (a folder stands where the file goes)", log)
         self.assertIn("the installation failed", log)
-        self.assertNotIn("step: writing the registry values", log)
+        self.assertNotIn("step: writing the App Paths entry", log)
         self.assertTrue(log.rstrip().endswith("exit code 1"), log[-200:])
 
         self.fresh_prefix()

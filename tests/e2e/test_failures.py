@@ -90,21 +90,16 @@ class SilentFailures(FailureCase):
                     self.assertFalse(self.exists(left_alone), "no folder left")
         self.assertTrue(os.path.isfile(self.file(r"C:\blocker")))
 
+    # An update's failures are in test_update.py.
     def test_a_silent_installation_with_an_entry_that_fails_writes_nothing(self):
-        for case in ("a fresh installation", "an update in place"):
-            with self.subTest(case):
-                if case == "an update in place":
-                    self.reset()
-                    folder = self.prepare_existing_installation()
-                else:
-                    folder = DEFAULT_DIR
-                self.block_an_entry(folder)
-                self.start("/S")
-                self.assertEqual(self.wait_exit(), 1)
-                self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"), case)
-                self.assertFalse(self.exists(START_MENU), case)
-                self.assertFalse(self.exists(folder + r"\version.txt"), case)
-                self.assertTrue(self.exists(folder + r"\notes.txt"), "a folder that was there stays")
+        folder = DEFAULT_DIR
+        self.block_an_entry(folder)
+        self.start("/S")
+        self.assertEqual(self.wait_exit(), 1)
+        self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"))
+        self.assertFalse(self.exists(START_MENU))
+        self.assertFalse(self.exists(folder + r"\version.txt"))
+        self.assertTrue(self.exists(folder + r"\notes.txt"), "a folder that was there stays")
 
 
 class WizardFailures(FailureCase):

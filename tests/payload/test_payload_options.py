@@ -118,6 +118,29 @@ class PayloadOptionsTest(unittest.TestCase):
         self.assertIn("not a readable ZIP archive", result.stdout + result.stderr)
         self.assertFalse(os.path.exists(self.output))
 
+    def test_an_entry_no_installation_can_take_stops_the_build_with_its_name(self):
+        check = os.environ.get("QUOR_PAYLOAD_NAME_CHECK")
+        if not check or not os.path.isfile(check):
+            self.fail("QUOR_PAYLOAD_NAME_CHECK names no program (%r): run through ctest after a build" % check)
+        cases = [("an unsafe name", {"uninst.exe": b"MZ", "..\\x.dll": b"x"}, "..\\x.dll"),
+                 ("a device name", {"CON": b"x"}, "CON"),
+                 ("a name twice in other letter cases", {"Zlib1.dll": b"a", "zlib1.DLL": b"b"}, "zlib1.DLL"),
+                 ("a path too long below the default folder", {"x" * 217 + ".dll": b"x"}, "x" * 217 + ".dll"),
+                 ("a name outside ASCII", {"安装.dll".encode().decode("cp437"): b"x"}, "not plain ASCII")]
+        for what, files, named in cases:
+            with self.subTest(what):
+                given = os.path.join(self.work.name, "payload.zip")
+                with zipfile.ZipFile(given, "w") as archive:
+                    for name, data in files.items():
+                        archive.writestr(name, data)
+                build = os.path.join(self.work.name, what)
+                self.assertEqual(self.configure("-DQUOR_PAYLOAD_ZIP=" + given, "-DQUOR_PAYLOAD_NAME_CHECK=" + check,
+                                                build=build).returncode, 0)
+                result = subprocess.run([CMAKE, "--build", build], capture_output=True, text=True)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(named, result.stdout + result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(build, "quor-payload.zip")))
+
     def test_a_payload_refused_later_leaves_no_installer_made_from_the_one_before(self):
         given = os.path.join(self.work.name, "payload.zip")
         with zipfile.ZipFile(given, "w") as archive:

@@ -10,6 +10,7 @@
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/usage.h"
+#include "base/decimal.h"
 #include "base/win32/system_library.h"
 
 using namespace DuiLib;
@@ -88,7 +89,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
   } catch (...) {
   }
   try {
-    LogLine(L"exit code " + std::to_wstring(exitCode));
+    LogLine(L"exit code " + DecimalText(exitCode));
   } catch (...) {
   }
   return exitCode;

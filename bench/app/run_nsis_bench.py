@@ -7,11 +7,14 @@ private Xvfb, with Wine's desktop process held up by a hidden window so that nei
 start (with --cold, only Wine's server is held, so that each run starts the desktop again if it
 needs one). Before each run the previous installation is taken away (folder, registry entries, the
 started program), so that every run installs afresh. Prints the medians, their ratio (target
-<= 0.7), the spread, and both programs' peak resident memory (target: ours at most NSIS's + 8 MiB).
+<= 0.5 with the desktop held, <= 0.6 cold), the spread, and both programs' peak resident memory
+(target: ours at most NSIS's + 8 MiB).
 
-    bench/app/run_nsis_bench.py [--runs N] [--large] [--cold] [--setup EXE] [--versus EXE]
+    bench/app/run_nsis_bench.py [--runs N] [--large | --many] [--cold] [--setup EXE] [--versus EXE]
 
---large takes the installer with the 60 MB payload; --setup measures another build of ours, and
+--large takes the installer with the 60 MB payload; --many the one with 5,000 small files in 50
+folders besides the sample's (about 61 MB, built here on first use); --setup measures another
+build of ours, and
 --versus compares with another build of ours instead of NSIS (to measure one change). Needs a
 build (scripts/build.sh).
 """
@@ -140,7 +143,9 @@ def summary(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--large", action="store_true", help="the installer with the 60 MB payload")
+    payloads = parser.add_mutually_exclusive_group()
+    payloads.add_argument("--large", action="store_true", help="the installer with the 60 MB payload")
+    payloads.add_argument("--many", action="store_true", help="the installer with 5,000 files in 50 folders")
     parser.add_argument("--cold", action="store_true",
                         help="no desktop held: every run starts Wine's desktop process if it needs one")
     parser.add_argument("--setup", type=Path, help="another build of the installer to measure")
@@ -151,6 +156,11 @@ def main():
     if args.large:
         setup = BUILD / "tests" / "e2e" / "quor-rds-setup-large.exe"
         payload = BUILD / "payload" / "quor-payload-large.zip"
+    elif args.many:
+        subprocess.run(["cmake", "--build", str(BUILD), "--target", "quor_setup_many"], check=True,
+                       stdout=subprocess.DEVNULL)
+        setup = BUILD / "bench" / "app" / "quor-rds-setup-many.exe"
+        payload = BUILD / "payload" / "quor-payload-many.zip"
     else:
         setup = ROOT / "dist" / "quor-rds-setup.exe"
         payload = BUILD / "payload" / "quor-payload.zip"
@@ -199,8 +209,9 @@ def main():
 
         files = sum(1 for _ in installed["ours"].rglob("*") if _.is_file())
         condition = "Wine's desktop started again by each run" if args.cold else "Wine's desktop held"
+        kind = "large" if args.large else "many-file" if args.many else "sample"
         print(f"silent installation, {args.runs} alternating runs each, {condition}, "
-              f"{files} files in the installed folder ({'large' if args.large else 'sample'} payload)")
+              f"{files} files in the installed folder ({kind} payload)")
         print(f"{'':8} {'median ms':>10} {'min ms':>8} {'max ms':>8} {'sys ms':>7} {'peak RSS MiB':>13}")
         for name in programs:
             median, low, high = summary(times[name])
@@ -208,7 +219,8 @@ def main():
                   f"{statistics.median(systems[name]) * 1e3:7.0f} {statistics.median(peaks[name]):13.1f}")
         ratio = statistics.median(times["ours"]) / statistics.median(times[other])
         pairs = sorted(a / b for a, b in zip(times["ours"], times[other]))
-        print(f"ratio of medians ours/{other}: {ratio:.2f} (target against NSIS <= 0.70); "
+        target = 0.6 if args.cold else 0.5
+        print(f"ratio of medians ours/{other}: {ratio:.2f} (target against NSIS <= {target:.2f}); "
               f"pairwise ratios {pairs[0]:.2f} to {pairs[-1]:.2f}")
         extra = statistics.median(peaks["ours"]) - statistics.median(peaks[other])
         print(f"peak memory: ours {extra:+.1f} MiB against {other} (target against NSIS <= +8)")

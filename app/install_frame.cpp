@@ -57,6 +57,8 @@ LRESULT CInstallFrameWnd::OnCreate() {
   DescribeInstallWindow(m_pm);
   m_pm.AddNotifier(this);
   FindControls();
+  // Showing the window takes a while longer: its first page's images are decoded meanwhile.
+  m_pm.PrefetchImages();
   return 0;
 }
 

@@ -36,6 +36,7 @@ uint32_t NowMs() {
 CPaintManagerCore::CPaintManagerCore() = default;
 
 CPaintManagerCore::~CPaintManagerCore() {
+  if (prefetch_.joinable()) prefetch_.join();
   // The whole tree goes at once; there is nothing left to tidy per control.
   destroying_ = true;
   root_.reset();
@@ -113,7 +114,8 @@ void CPaintManagerCore::SetWindowAttribute(const std::wstring& name, const std::
 const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) {
   if (file.empty()) return nullptr;
   {
-    std::lock_guard<std::mutex> lock(imagesLock_);
+    std::unique_lock<std::mutex> lock(imagesLock_);
+    imageReady_.wait(lock, [&] { return prefetching_.count(file) == 0; });
     auto it = images_.find(file);
     if (it != images_.end()) return it->second.get();
   }
@@ -126,6 +128,93 @@ const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) {
   return images_.emplace(file, std::move(bmp)).first->second.get();
 }
 
+bool CPaintManagerCore::GetImageSize(const std::wstring& file, UiSize& size) {
+  if (file.empty()) return false;
+  {
+    std::unique_lock<std::mutex> lock(imagesLock_);
+    imageReady_.wait(lock, [&] { return prefetching_.count(file) == 0; });
+    auto decoded = images_.find(file);
+    if (decoded != images_.end()) {
+      size = {decoded->second->width, decoded->second->height};
+      return true;
+    }
+    auto known = imageSizes_.find(file);
+    if (known != imageSizes_.end()) {
+      size = known->second;
+      return true;
+    }
+  }
+  std::vector<uint8_t> bytes;
+  UiSize read;
+  if (!CResourceManager::LoadImageFile(file, bytes) || !PngSize(bytes.data(), bytes.size(), read.cx, read.cy))
+    return false;
+  std::lock_guard<std::mutex> lock(imagesLock_);
+  size = imageSizes_.emplace(file, read).first->second;
+  return true;
+}
+
+void CPaintManagerCore::PrefetchImages() {
+  if (!root_ || prefetch_.joinable()) return;
+  std::vector<const CImageAttr*> attrs;
+  root_->ListImages(attrs);
+  const bool twoTimes = scale_.Dpi() > DpiScale::kBaseDpi;
+  std::vector<std::wstring> files;  // to decode; above 96 DPI the 1x image's size is read too
+  std::vector<std::wstring> sizes;
+  {
+    std::lock_guard<std::mutex> lock(imagesLock_);
+    for (const CImageAttr* attr : attrs) {
+      for (const ImageDrawItem& item : attr->Items()) {
+        if (item.file.empty()) continue;
+        const std::wstring file = twoTimes ? TwoTimesName(item.file) : item.file;
+        if (images_.count(file) || !prefetching_.insert(file).second) continue;
+        files.push_back(file);
+        if (twoTimes && !imageSizes_.count(item.file) && prefetching_.insert(item.file).second)
+          sizes.push_back(item.file);
+      }
+    }
+  }
+  if (files.empty()) return;
+  auto decode = [this, files, sizes] {
+    for (const std::wstring& file : files) PrefetchOne(file, true);
+    for (const std::wstring& file : sizes) PrefetchOne(file, false);
+  };
+  try {
+    prefetch_ = std::thread(decode);
+  } catch (...) {
+    // No worker: the paint decodes them itself.
+    std::lock_guard<std::mutex> lock(imagesLock_);
+    for (const std::wstring& file : files) prefetching_.erase(file);
+    for (const std::wstring& file : sizes) prefetching_.erase(file);
+    imageReady_.notify_all();
+  }
+}
+
+void CPaintManagerCore::PrefetchOne(const std::wstring& file, bool decode) {
+  // A file that fails here is left to the paint, which tries again and copes as it always does.
+  std::unique_ptr<Bitmap> bmp;
+  UiSize size;
+  bool sized = false;
+  try {
+    std::vector<uint8_t> bytes;
+    if (CResourceManager::LoadImageFile(file, bytes)) {
+      if (decode) {
+        bmp = std::make_unique<Bitmap>();
+        if (!DecodePng(bytes.data(), bytes.size(), *bmp)) bmp.reset();
+      } else {
+        sized = PngSize(bytes.data(), bytes.size(), size.cx, size.cy);
+      }
+    }
+  } catch (...) {
+    bmp.reset();
+    sized = false;
+  }
+  std::lock_guard<std::mutex> lock(imagesLock_);
+  if (bmp) images_.emplace(file, std::move(bmp));
+  if (sized) imageSizes_.emplace(file, size);
+  prefetching_.erase(file);
+  imageReady_.notify_all();
+}
+
 const Bitmap* CPaintManagerCore::GetTwoTimesImage(const std::wstring& file) {
   const std::wstring name = TwoTimesName(file);
   if (missingTwoTimes_.count(name)) return nullptr;
@@ -136,16 +225,22 @@ const Bitmap* CPaintManagerCore::GetTwoTimesImage(const std::wstring& file) {
 
 bool CPaintManagerCore::PaintImageItem(CCanvas& canvas, const ImageDrawItem& item,
                                        const UiRect& control) {
-  const Bitmap* image = GetImage(item.file);
-  if (!image) return false;
   if (scale_.IsUnity()) {
+    const Bitmap* image = GetImage(item.file);
+    if (!image) return false;
     DrawImageItem(canvas, *image, item, control);
     return true;
   }
-  const UiRect source = SourceRectOf(item, *image);
-  if (source.IsEmpty()) return true;
+  // Where the 2x image serves, the 1x one is never decoded: only its size is read.
+  UiSize oneX;
+  if (!GetImageSize(item.file, oneX)) return false;
   const Bitmap* twoTimes = scale_.Dpi() > DpiScale::kBaseDpi ? GetTwoTimesImage(item.file) : nullptr;
-  const Bitmap& part = scaledImages_.Get(item.file, source, *image, twoTimes, scale_);
+  const bool fromTwoTimes = TakesTwoTimes(scale_, twoTimes, oneX);
+  const Bitmap* from = fromTwoTimes ? twoTimes : GetImage(item.file);
+  if (!from) return false;
+  const UiRect source = SourceRectOf(item, oneX);
+  if (source.IsEmpty()) return true;
+  const Bitmap& part = scaledImages_.Get(item.file, source, *from, fromTwoTimes ? 2 : 1, scale_);
   DrawImageItem(canvas, part, ScaleImageItem(item, scale_), control);
   return true;
 }

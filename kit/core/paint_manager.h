@@ -3,12 +3,14 @@
 // The Win32 host derives CPaintManagerUI from it and overrides the host hooks.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/core/accessible.h"
@@ -65,6 +67,14 @@ class CPaintManagerCore {
   // from several threads: decoding runs outside the cache's lock, and the first image stored
   // under a name is the one every caller gets.
   const Bitmap* GetImage(const std::wstring& file);
+  // The image's size, read from its header when it is not decoded (kept, as the images are).
+  bool GetImageSize(const std::wstring& file, UiSize& size);
+  // Decodes, on a worker, the images the visible part of the tree paints as it stands (the 2x
+  // ones above 96 DPI), so that the first paint finds them ready: a window starts this once its
+  // tree is attached and goes on creating itself meanwhile. A paint that needs an image still
+  // being decoded waits for it rather than decoding it twice. The manager waits for the worker
+  // when it goes.
+  void PrefetchImages();
   // Draws one image item at the window's scale into the control's device rectangle: at 96 DPI
   // the 1x image as it is, else the scaled part of the image. False when there is no image.
   bool PaintImageItem(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control);
@@ -192,13 +202,20 @@ class CPaintManagerCore {
   void InvalidateFocusCue();
   void PaintFocusCue(CCanvas& canvas, const UiRect& area);
   void OnTreeAttached();
+  // Reads one file for the prefetch: decoded, or only its size; then releases its waiters.
+  void PrefetchOne(const std::wstring& file, bool decode);
 
   std::vector<FontSpec> fonts_;
   FontSpec defaultFont_;
   std::map<std::wstring, std::wstring> defaultAttributes_;
   std::map<std::wstring, std::wstring> strings_;
+  // Guards the images, their sizes and the names the prefetch has still to decode.
   std::mutex imagesLock_;
+  std::condition_variable imageReady_;
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
+  std::map<std::wstring, UiSize> imageSizes_;
+  std::set<std::wstring> prefetching_;
+  std::thread prefetch_;
   DpiScale scale_;
   CScaledImageCache scaledImages_;
   std::set<std::wstring> missingTwoTimes_;

@@ -158,33 +158,30 @@ void CPaintManagerCore::PrefetchImages() {
   std::vector<const CImageAttr*> attrs;
   root_->ListImages(attrs);
   const bool twoTimes = scale_.Dpi() > DpiScale::kBaseDpi;
-  std::vector<std::wstring> files;  // to decode; above 96 DPI the 1x image's size is read too
-  std::vector<std::wstring> sizes;
+  // In the order the paint asks for them: above 96 DPI the 1x image's size, then the 2x image.
+  std::vector<std::pair<std::wstring, bool>> reads;  // file, whether decoded or only sized
   {
     std::lock_guard<std::mutex> lock(imagesLock_);
     for (const CImageAttr* attr : attrs) {
       for (const ImageDrawItem& item : attr->Items()) {
         if (item.file.empty()) continue;
+        if (twoTimes && !images_.count(item.file) && !imageSizes_.count(item.file) &&
+            prefetching_.insert(item.file).second)
+          reads.emplace_back(item.file, false);
         const std::wstring file = twoTimes ? TwoTimesName(item.file) : item.file;
-        if (images_.count(file) || !prefetching_.insert(file).second) continue;
-        files.push_back(file);
-        if (twoTimes && !imageSizes_.count(item.file) && prefetching_.insert(item.file).second)
-          sizes.push_back(item.file);
+        if (!images_.count(file) && prefetching_.insert(file).second) reads.emplace_back(file, true);
       }
     }
   }
-  if (files.empty()) return;
-  auto decode = [this, files, sizes] {
-    for (const std::wstring& file : files) PrefetchOne(file, true);
-    for (const std::wstring& file : sizes) PrefetchOne(file, false);
-  };
+  if (reads.empty()) return;
   try {
-    prefetch_ = std::thread(decode);
+    prefetch_ = std::thread([this, reads] {
+      for (const auto& read : reads) PrefetchOne(read.first, read.second);
+    });
   } catch (...) {
-    // No worker: the paint decodes them itself.
+    // No worker: the paint reads them itself.
     std::lock_guard<std::mutex> lock(imagesLock_);
-    for (const std::wstring& file : files) prefetching_.erase(file);
-    for (const std::wstring& file : sizes) prefetching_.erase(file);
+    for (const auto& read : reads) prefetching_.erase(read.first);
     imageReady_.notify_all();
   }
 }

@@ -21,6 +21,7 @@ build (scripts/build.sh).
 import argparse
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -98,7 +99,8 @@ class Prefix:
         with the last program."""
         subprocess.run(["wineserver", "-p"], env=self.env, check=True)
 
-    def desktop_running(self):
+    def desktop_pids(self):
+        pids = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
                 command = Path(f"/proc/{pid}/cmdline").read_bytes()
@@ -106,14 +108,27 @@ class Prefix:
             except OSError:
                 continue
             if b"explorer.exe" in command and f"WINEPREFIX={self.path}".encode() in environ:
-                return True
-        return False
+                pids.append(int(pid))
+        return pids
 
     def await_no_desktop(self):
-        deadline = time.monotonic() + 30
-        while self.desktop_running():
+        """Waits for Wine's desktop process to end with the last program. A program that the
+        installation started and the reset ended while it was still starting may have started
+        the desktop with nobody left to close it: after a while it is ended here."""
+        deadline = time.monotonic() + 5
+        while pids := self.desktop_pids():
             if time.monotonic() > deadline:
-                sys.exit("Wine's desktop process did not end")
+                for pid in pids:
+                    try:
+                        os.kill(pid, signal.SIGTERM)
+                    except ProcessLookupError:
+                        pass
+                deadline = time.monotonic() + 30
+                while self.desktop_pids():
+                    if time.monotonic() > deadline:
+                        sys.exit("Wine's desktop process did not end")
+                    time.sleep(0.05)
+                return
             time.sleep(0.05)
 
     def close(self):

@@ -11,6 +11,7 @@
 
 #include "app/edition_names.h"
 #include "app/folder_check.h"
+#include "app/folder_removal.h"
 #include "app/install_log.h"
 #include "app/path_rules.h"
 #include "app/product_files.h"
@@ -184,7 +185,7 @@ bool PutProductFilesInPlace(const InstallJob& job, std::wstring& created) {
   }
   if (job.prepared == PrepareOutcome::kIncomplete) {
     LogLine(L"removing the incomplete prepared folder " + job.preparedDir);
-    DeleteDirectoryTree(job.preparedDir);
+    RemoveCreatedFolder(job.preparedDir);
   }
   created = FirstMissingFolder(folder);
   if (job.prepared == PrepareOutcome::kExtracted) {
@@ -257,7 +258,7 @@ bool RunInstall(const InstallJob& job) {
   return true;
 }
 
-void __cdecl InstallWorker(void* param) {
+unsigned __stdcall InstallWorker(void* param) {
   try {
     std::unique_ptr<InstallJob> job(static_cast<InstallJob*>(param));
     try {
@@ -270,7 +271,7 @@ void __cdecl InstallWorker(void* param) {
   } catch (...) {
     // Nothing may leave a thread's entry.
   }
-  _endthread();
+  return 0;
 }
 
 }  // namespace
@@ -281,7 +282,7 @@ void FailInstallation(const InstallJob& job, const std::wstring& created) {
     for (const std::wstring& folder : {created, job.preparedDir}) {
       if (folder.empty() || IsMissing(folder)) continue;
       LogLine(L"removing " + folder);
-      DeleteDirectoryTree(folder);
+      RemoveCreatedFolder(folder);
     }
   }
   LogLine(L"the installation failed");
@@ -290,9 +291,9 @@ void FailInstallation(const InstallJob& job, const std::wstring& created) {
   job.observer->OnDone();
 }
 
-bool StartInstallWorker(const InstallJob& job) {
+UniqueHandle StartInstallWorker(const InstallJob& job) {
   auto copy = std::make_unique<InstallJob>(job);
-  if (_beginthread(InstallWorker, 0, copy.get()) == static_cast<uintptr_t>(-1)) return false;
-  copy.release();  // the worker owns it now
-  return true;
+  UniqueHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, InstallWorker, copy.get(), 0, nullptr)));
+  if (thread) copy.release();  // the worker owns it now
+  return thread;
 }

@@ -1,9 +1,9 @@
 #include "app/installation.h"
 
+#include "app/folder_removal.h"
 #include "app/install_log.h"
 #include "app/settings.h"
 #include "app/workers.h"
-#include "sysops/dir_tree.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ void Installation::StartPreparation() {
   job.silentDir = m_values.options.silentDir;
   job.payloadModule = m_hPayloadModule;
   job.observer = m_pObserver;
-  m_bPreparing = StartPrepareWorker(job);
+  m_prepareWorker = StartPrepareWorker(job);
+  m_bPreparing = m_prepareWorker.valid();
   if (m_bPreparing) return;
   LogLine(L"the preparation worker could not be started");
   ApplyPreparation(PrepareReport{});
@@ -92,7 +93,8 @@ void Installation::LaunchInstallWorker() {
   job.payloadModule = m_hPayloadModule;
   job.observer = m_pObserver;
   job.exitCode = &m_nExitCode;
-  if (StartInstallWorker(job)) return;
+  m_installWorker = StartInstallWorker(job);
+  if (m_installWorker) return;
   // No worker, no installation: a failure like any other, told here.
   LogLine(L"the installation worker could not be started");
   FailInstallation(job, {});
@@ -111,12 +113,19 @@ bool Installation::Quit() {
   return true;
 }
 
+void Installation::WaitForWorkers() {
+  for (UniqueHandle* worker : {&m_prepareWorker, &m_installWorker}) {
+    if (*worker) WaitForSingleObject(worker->get(), INFINITE);
+    worker->reset();
+  }
+}
+
 void Installation::Abandon() {
   // Only a folder the preparation made goes; an existing installation or a folder that was
   // already there stays.
   if (!m_bExistingInstall && !m_sPreparedDir.empty()) {
     LogLine(L"quit: removing the prepared folder " + m_sPreparedDir);
-    DeleteDirectoryTree(m_sPreparedDir);
+    RemoveCreatedFolder(m_sPreparedDir);
   } else {
     LogLine(L"quit");
   }

@@ -5,7 +5,7 @@
 //
 // Every member function is called on the installation's own thread (the window's, or the main
 // thread in silent mode); the workers get what they need by value, so nothing here is shared
-// with them but the result.
+// with them but the result. No worker outlives the installation: it waits for them as it ends.
 #include <windows.h>
 
 #include <atomic>
@@ -13,6 +13,7 @@
 
 #include "app/install_observer.h"
 #include "app/run_values.h"
+#include "base/win32/unique_handle.h"
 
 class Installation {
  public:
@@ -20,6 +21,7 @@ class Installation {
   Installation(const RunValues& values, HMODULE payloadModule);
   Installation(const Installation&) = delete;
   Installation& operator=(const Installation&) = delete;
+  ~Installation() { WaitForWorkers(); }
 
   void SetObserver(InstallObserver* observer) { m_pObserver = observer; }
 
@@ -38,6 +40,10 @@ class Installation {
   // told the run is done. A preparation still running is waited for, so that the folder it fills
   // goes whole and no worker outlives the run. Refused (false) once an installation started.
   bool Quit();
+
+  // Waits until every worker started has ended. Called once the observer has been told the run
+  // is done, and before the observer goes: a worker may still be returning from that call.
+  void WaitForWorkers();
 
   bool IsSilent() const { return m_values.options.silent; }
   bool IsStarted() const { return m_bStarted; }
@@ -66,4 +72,6 @@ class Installation {
   bool m_bFolderChosen = false;   // the user typed or browsed a folder; the report keeps it
   bool m_bStarted = false;
   std::atomic<int> m_nExitCode{0};
+  UniqueHandle m_prepareWorker;
+  UniqueHandle m_installWorker;
 };

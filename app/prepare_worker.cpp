@@ -94,7 +94,7 @@ void Prepare(const PrepareJob& job, PrepareReport& report) {
   if (ExtractProductFiles(report.folder, job.payloadModule)) report.outcome = PrepareOutcome::kExtracted;
 }
 
-void __cdecl PrepareWorker(void* param) {
+unsigned __stdcall PrepareWorker(void* param) {
   try {
     std::unique_ptr<PrepareJob> job(static_cast<PrepareJob*>(param));
     PrepareReport report;
@@ -108,14 +108,14 @@ void __cdecl PrepareWorker(void* param) {
   } catch (...) {
     // Nothing may leave a thread's entry.
   }
-  _endthread();
+  return 0;
 }
 
 }  // namespace
 
-bool StartPrepareWorker(const PrepareJob& job) {
+UniqueHandle StartPrepareWorker(const PrepareJob& job) {
   auto copy = std::make_unique<PrepareJob>(job);
-  if (_beginthread(PrepareWorker, 0, copy.get()) == static_cast<uintptr_t>(-1)) return false;
-  copy.release();  // the worker owns it now
-  return true;
+  UniqueHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, PrepareWorker, copy.get(), 0, nullptr)));
+  if (thread) copy.release();  // the worker owns it now
+  return thread;
 }

@@ -41,11 +41,11 @@ class SilentObserver : public InstallObserver {
   }
 
  private:
+  // Notified under the lock: once the owning thread can take the last action, nothing of the
+  // worker's call is left to touch this observer.
   void Post(std::function<void()> action) {
-    {
-      std::lock_guard<std::mutex> lock(m_lock);
-      m_queue.push_back(std::move(action));
-    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_queue.push_back(std::move(action));
     m_posted.notify_one();
   }
 
@@ -64,5 +64,6 @@ int RunSilently(const RunValues& values, HMODULE payloadModule) {
   installation.SetObserver(&observer);
   installation.StartPreparation();
   observer.RunUntilDone();
+  installation.WaitForWorkers();  // before the observer they may still be calling goes
   return installation.ExitCode();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/install_observer.h"
+#include "base/win32/unique_handle.h"
 
 struct PrepareJob {
   InstallMode rememberedEdition = Unset;
@@ -26,9 +27,10 @@ struct InstallJob {
   std::atomic<int>* exitCode = nullptr;  // set to 1 when the installation fails
 };
 
-// False when no thread could be started; nothing has been reported then.
-bool StartPrepareWorker(const PrepareJob& job);
-bool StartInstallWorker(const InstallJob& job);
+// The worker's thread, for its owner to wait for; none when no thread could be started (nothing
+// has been reported then).
+UniqueHandle StartPrepareWorker(const PrepareJob& job);
+UniqueHandle StartInstallWorker(const InstallJob& job);
 
 // The end of a failed installation, on the calling thread: a fresh installation takes away the
 // folders it made (`created`, and the prepared one), then the failure is told and the run is over.

@@ -14,7 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   zip p7zip-full libarchive-tools
-  osslsigncode openssl
+  osslsigncode openssl acl
 )
 # `setup.sh bench`: also what the benchmarks compare against (an NSIS installer of the payload).
 if [ "${1:-}" = bench ]; then PACKAGES+=(nsis); fi
@@ -67,6 +67,15 @@ for loc in zh_CN en_US; do
     $SUDO localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
   fi
 done
+
+# The ordinary user the tests run Wine as when they are started as root (see scripts/wine-lib.sh).
+if [ "$(id -u)" -eq 0 ]; then
+  source "$ROOT/scripts/wine-lib.sh"
+  if ! id -u "$QUOR_TEST_USER" >/dev/null 2>&1; then
+    echo "setup: adding the user $QUOR_TEST_USER, whom the tests run Wine as" >&2
+    useradd -m -s /bin/sh "$QUOR_TEST_USER"
+  fi
+fi
 
 # Unpacks source package $1 into the current folder: the newest version first, then each older
 # one the lists know, since a suite's index may name files its pool no longer serves (seen with

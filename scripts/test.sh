@@ -16,24 +16,34 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/quor-test.XXXXXX")
 XVFB_PID=""
 cleanup() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  [ -d "$WORK/template" ] && WINEPREFIX="$WORK/template" wineserver -k >/dev/null 2>&1 || true
+  [ -d "$WORK/template" ] && WINEPREFIX="$WORK/template" quor_as_test_user wineserver -k >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-echo "== booting a throwaway Wine prefix"
-quor_boot_prefix "$WORK/template"
+# Run as root, every Windows-side and end-to-end test runs as the test user (see wine-lib.sh):
+# it reads the build and writes only its own folders, this run's and CTest's records.
+if [ "$(id -u)" -eq 0 ]; then
+  quor_let_test_user_reach "$ROOT/build/win"
+  quor_user_folder "$WORK"
+  quor_user_folder "$ROOT/build/win/Testing"
+  chown -R "$QUOR_TEST_USER:" "$ROOT/build/win/Testing"
+fi
+# Everything temporary of the run lands in its own folder and goes with it, Wine's server folders
+# too (Wine leaves one behind for every prefix).
+quor_user_folder "$WORK/tmp"
+export TMPDIR="$WORK/tmp"
+
+echo "== booting a throwaway Wine prefix${QUOR_TEST_USER:+ (Wine runs as $(quor_as_test_user id -un))}"
+quor_as_test_user bash -c 'source "$1/scripts/wine-lib.sh" && quor_boot_prefix "$2"' _ "$ROOT" "$WORK/template"
 export QUOR_WINE_TEMPLATE="$WORK/template"
 
 # A private display for the Windows-side tests that open windows; the end-to-end tests start
 # one of their own per test.
-for n in $(seq 91 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  break
-done
+if quor_start_xvfb; then
+  XVFB_PID=$QUOR_XVFB_PID
+  export DISPLAY=$QUOR_XVFB_DISPLAY
+fi
 
 JOBS=$(nproc)
 status=0
@@ -41,11 +51,11 @@ echo "== native tests"
 ctest --test-dir "$ROOT/build/native" --output-on-failure -j "$JOBS" -LE fuzz || status=1
 if [ $QUICK -eq 1 ]; then
   echo "== Windows tests under Wine (quick: no end-to-end tests)"
-  ctest --test-dir "$ROOT/build/win" --output-on-failure -j "$JOBS" -LE e2e || status=1
+  quor_as_test_user ctest --test-dir "$ROOT/build/win" --output-on-failure -j "$JOBS" -LE e2e || status=1
   exit $status
 fi
 echo "== Windows tests under Wine, end-to-end tests"
-ctest --test-dir "$ROOT/build/win" --output-on-failure -j "$JOBS" || status=1
+quor_as_test_user ctest --test-dir "$ROOT/build/win" --output-on-failure -j "$JOBS" || status=1
 echo "== fuzzing"
 ctest --test-dir "$ROOT/build/native" --output-on-failure -L fuzz || status=1
 exit $status

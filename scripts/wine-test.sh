@@ -5,6 +5,6 @@
 set -u
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$ROOT/scripts/wine-lib.sh"
-prefix=$(quor_new_prefix)
+prefix=$(quor_new_prefix) || { echo "wine-test.sh: no Wine prefix could be made" >&2; exit 1; }
 trap 'quor_drop_prefix "$prefix"' EXIT
 WINEPREFIX="$prefix" wine "$@"

@@ -85,27 +85,69 @@ bool CopyTree(const std::wstring& source, const std::wstring& destination) {
   return true;
 }
 
+// Read-only keeps a file or folder from being deleted; hidden and system are taken with it, so
+// that nothing the installer put there (an entry's own attributes included) makes a clean-up stop.
+constexpr DWORD kKeepingAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Never on a link: Wine changes a link's target rather than the link.
+void ClearKeepingAttributes(const std::wstring& path, DWORD attributes) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeepingAttributes) && !IsReparsePoint(attributes))
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+void NoteStuck(std::wstring* stuck, const std::wstring& path) {
+  if (stuck && stuck->empty()) *stuck = path;
+}
+
+bool DeleteTree(const std::wstring& folder, DWORD attributes, std::wstring* stuck);
+
 // Empties `folder`, stopping at the first file that cannot be deleted.
-bool DeleteContent(const std::wstring& folder) {
+bool DeleteContent(const std::wstring& folder, std::wstring* stuck) {
   const std::wstring pattern = ListingPattern(folder);
-  if (pattern.empty()) return false;
+  if (pattern.empty()) {
+    NoteStuck(stuck, folder);
+    return false;
+  }
   WIN32_FIND_DATAW entry;
   FindHandle listing(FindFirstFileW(pattern.c_str(), &entry));
   if (!listing.valid()) return true;
   do {
     if (IsSkippedName(entry.cFileName)) continue;
     const std::wstring path = JoinPath(folder, entry.cFileName);
-    if (!FitsPathLimit(path)) return false;
+    if (!FitsPathLimit(path)) {
+      NoteStuck(stuck, path);
+      return false;
+    }
     if (IsDirectory(entry.dwFileAttributes)) {
       // A folder link is removed as itself; its target is never listed. A sub-folder that stays
       // makes the final removal of this folder fail.
-      if (IsReparsePoint(entry.dwFileAttributes)) RemoveDirectoryW(path.c_str());
-      else DeleteDirectoryTree(path);
-    } else if (!DeleteFileW(path.c_str())) {
+      if (IsReparsePoint(entry.dwFileAttributes)) {
+        if (!RemoveDirectoryW(path.c_str())) NoteStuck(stuck, path);
+      } else {
+        DeleteTree(path, entry.dwFileAttributes, stuck);
+      }
+      continue;
+    }
+    ClearKeepingAttributes(path, entry.dwFileAttributes);
+    if (!DeleteFileW(path.c_str())) {
+      NoteStuck(stuck, path);
       return false;
     }
   } while (FindNextFileW(listing.get(), &entry));
   return true;
+}
+
+bool DeleteTree(const std::wstring& folder, DWORD attributes, std::wstring* stuck) {
+  if (IsReparsePoint(attributes)) {
+    if (RemoveDirectoryW(folder.c_str())) return true;
+    NoteStuck(stuck, folder);
+    return false;
+  }
+  ClearKeepingAttributes(folder, attributes);
+  if (!DeleteContent(folder, stuck)) return false;
+  if (RemoveDirectoryW(folder.c_str())) return true;
+  NoteStuck(stuck, folder);
+  return false;
 }
 
 }  // namespace
@@ -133,12 +175,14 @@ bool CopyDirectoryTree(const std::wstring& source, const std::wstring& destinati
   return CopyTree(source, destination);
 }
 
-bool DeleteDirectoryTree(const std::wstring& folder) {
+bool DeleteDirectoryTree(const std::wstring& folder, std::wstring* stuck) {
+  if (stuck) stuck->clear();
   if (folder.empty()) return false;  // the listing pattern would name the current drive's root
-  if (!FitsPathLimit(folder)) return false;
-  if (IsReparsePoint(GetFileAttributesW(folder.c_str()))) return RemoveDirectoryW(folder.c_str());
-  if (!DeleteContent(folder)) return false;
-  return RemoveDirectoryW(folder.c_str());
+  if (!FitsPathLimit(folder)) {
+    NoteStuck(stuck, folder);
+    return false;
+  }
+  return DeleteTree(folder, GetFileAttributesW(folder.c_str()), stuck);
 }
 
 MoveResult MoveDirectoryTree(const std::wstring& source, const std::wstring& destination) {

@@ -14,9 +14,11 @@ bool CreateDirectoryPath(const std::wstring& path);
 // (false, nothing created) an empty text or a destination that is the source or inside it.
 bool CopyDirectoryTree(const std::wstring& source, const std::wstring& destination);
 
-// Deletes the tree and the folder itself; a link inside it is removed, never followed. True when
-// the folder itself was removed.
-bool DeleteDirectoryTree(const std::wstring& folder);
+// Deletes the tree and the folder itself; a link inside it is removed, never followed. What it
+// deletes loses its read-only, hidden and system attributes first (a link keeps its own). True
+// when the folder itself was removed; otherwise `stuck`, when given, names the first file or
+// folder that stayed.
+bool DeleteDirectoryTree(const std::wstring& folder, std::wstring* stuck = nullptr);
 
 enum class MoveResult {
   kMoved,       // the files are at the destination and the source is gone

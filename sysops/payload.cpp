@@ -106,6 +106,9 @@ class EntryQueue {
 // Runs the queue on `threads` threads, the calling one included, and waits for all of them.
 void DrainOnThreads(EntryQueue& queue, int threads) {
   std::vector<HANDLE> started;
+  // Room for every thread before the first starts: a thread that runs must be waited for, and
+  // recording it may then not fail.
+  started.reserve(static_cast<size_t>(threads));
   for (int i = 1; i < threads; ++i) {
     // A small stack: the threads only call into the reader and the file system.
     HANDLE thread = CreateThread(nullptr, 256 * 1024, &EntryQueue::ThreadMain, &queue,

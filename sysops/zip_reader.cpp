@@ -411,9 +411,17 @@ class OutputFile {
   ~OutputFile() {
     if (handle_.valid() && !finished_) SetEndOfFile(handle_.get());
   }
+  // An installed file marked read-only, hidden or system is replaced like any other: it loses
+  // those marks first, and gets them back when it still cannot be opened (in use).
   bool Create(const std::wstring& path, DWORD attributes) {
-    handle_.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, attributes, nullptr));
-    return handle_.valid();
+    if (Open(path, attributes)) return true;
+    if (GetLastError() != ERROR_ACCESS_DENIED) return false;  // in use, or no folder: not the marks
+    const DWORD had = GetFileAttributesW(path.c_str());
+    if (had == INVALID_FILE_ATTRIBUTES || (had & FILE_ATTRIBUTE_DIRECTORY) || !(had & kMarks)) return false;
+    if (!SetFileAttributesW(path.c_str(), (had & ~kMarks) ? had & ~kMarks : FILE_ATTRIBUTE_NORMAL)) return false;
+    if (Open(path, attributes)) return true;
+    SetFileAttributesW(path.c_str(), had);
+    return false;
   }
   bool Write(const unsigned char* data, size_t size) {
     while (size > 0) {
@@ -442,6 +450,13 @@ class OutputFile {
 
  private:
   static constexpr size_t kMaxWrite = 64 * 1024 * 1024;
+  static constexpr DWORD kMarks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+  bool Open(const std::wstring& path, DWORD attributes) {
+    handle_.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, attributes, nullptr));
+    return handle_.valid();
+  }
+
   UniqueHandle handle_;
   bool finished_ = false;
 };

@@ -55,11 +55,10 @@ class RecordingObserver : public InstallObserver {
   }
 
  private:
+  // Notified under the lock: a test that has seen "done" may end and take this observer away.
   void Record(const std::wstring& event) {
-    {
-      std::lock_guard<std::mutex> lock(m_lock);
-      m_events.push_back(event);
-    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_events.push_back(event);
     m_told.notify_all();
   }
 

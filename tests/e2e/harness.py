@@ -92,12 +92,17 @@ class Prefix:
 
     def __init__(self):
         self.path = tempfile.mkdtemp(prefix="quor-e2e.")
-        template = os.environ.get("QUOR_WINE_TEMPLATE")
-        if template and os.path.isdir(template):
-            subprocess.run(["cp", "-a", template + "/.", self.path + "/"], check=True)
-        else:
-            subprocess.run(["bash", "-c", 'source "$0"/scripts/wine-lib.sh && quor_boot_prefix "$1"',
-                            ROOT, self.path], check=True)
+        try:
+            template = os.environ.get("QUOR_WINE_TEMPLATE")
+            if template and os.path.isdir(template):
+                subprocess.run(["cp", "-a", template + "/.", self.path + "/"], check=True)
+            else:
+                subprocess.run(["bash", "-c", 'source "$0"/scripts/wine-lib.sh && quor_boot_prefix "$1"',
+                               ROOT, self.path], check=True)
+        except BaseException:
+            # A copy cut short (a full disk) is hundreds of megabytes: it goes with the failure.
+            self.close()
+            raise
 
     def env(self, locale="zh", display=None):
         env = dict(os.environ)
@@ -205,7 +210,9 @@ class Window:
 
 def find_window(display, name=None, cls=None):
     """A visible window with exactly this title (compared here: xdotool's own name search does
-    not match non-ASCII titles), or of this class."""
+    not match non-ASCII titles), or of this X class. Wine names a window's X class after the
+    program ("quor-rds-setup-small.exe"), not after its Windows class: a Windows class such as
+    "#32770" is never an X class; ask the probe for those."""
     env = dict(os.environ, DISPLAY=display.name)
     args = ["xdotool", "search", "--onlyvisible"] + (["--class", cls] if cls else ["--name", ""])
     for wid in reversed(subprocess.run(args, capture_output=True, text=True, env=env).stdout.split()):

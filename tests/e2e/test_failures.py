@@ -108,16 +108,15 @@ class SilentFailures(FailureCase):
 
 class WizardFailures(FailureCase):
     def test_an_installation_whose_files_do_not_all_land_shows_the_popup(self):
-        corrupt = os.environ.get("QUOR_SETUP_CORRUPT_EXE")
+        corrupt = harness.required_file("QUOR_SETUP_CORRUPT_EXE")
         # (what, program, set-up, folder typed or None, folder that must be gone, folder that stays)
         cases = [
             ("an entry that cannot be written", harness.SETUP_EXE, lambda: self.block_an_entry(DEFAULT_DIR),
              None, None, DEFAULT_DIR + r"\notes.txt"),
             ("a relative folder typed", harness.SETUP_EXE, None, "QUOR", DEFAULT_DIR, None),
             ("a drive root typed", harness.SETUP_EXE, None, "C:\\", DEFAULT_DIR, None),
+            ("a preparation that failed", corrupt, None, None, DEFAULT_DIR, None),
         ]
-        if corrupt:
-            cases.append(("a preparation that failed", corrupt, None, None, DEFAULT_DIR, None))
         for what, exe, set_up, typed, gone, stays in cases:
             with self.subTest(what):
                 self.reset()
@@ -182,14 +181,14 @@ class ClosingFromOutside(FailureCase):
                                   stderr=subprocess.DEVNULL)
         self.addCleanup(closer.wait, 60)
 
-    @unittest.skipUnless(os.environ.get("QUOR_SETUP_LARGE_EXE"), "needs the large-payload build")
     def test_a_close_request_during_the_extraction_is_refused_and_after_it_quits(self):
-        large = payload_entries(os.environ["QUOR_PAYLOAD_LARGE_ZIP"])
+        large_exe = harness.required_file("QUOR_SETUP_LARGE_EXE")
+        large = payload_entries(harness.required_file("QUOR_PAYLOAD_LARGE_ZIP"))
         for how, during in (("alt+F4", ["alt-f4-when"]), ("WM_CLOSE", ["close-when", "UIMainFrame"])):
             with self.subTest(how):
                 self.reset()
                 self.when_the_folder_appears(*during)
-                window = self.start_wizard("/LOG=" + LOG, exe=os.environ["QUOR_SETUP_LARGE_EXE"])
+                window = self.start_wizard("/LOG=" + LOG, exe=large_exe)
                 self.wait_log("close request ignored")
                 self.assertNotIn("entries:", self.log().split("close request ignored")[0],
                                  "the request came during the extraction")

@@ -5,7 +5,7 @@ import subprocess
 import unittest
 
 import harness
-from e2e_case import DEFAULT_DIR, UNINSTALL_KEY, InstallerTestCase
+from e2e_case import DEFAULT_DIR, TITLES, UNINSTALL_KEY, InstallerTestCase
 
 MESSAGE_BOX = "#32770"
 
@@ -20,11 +20,16 @@ class Help(InstallerTestCase):
             return text if result.returncode == 0 and "/D=" in text else None
         return harness.wait_for(texts, 60, what="the help message box")
 
-    def close_with_enter(self):
+    def wait_box_shown(self, locale):
+        """The box's window once it is on the screen: the probe finds it before it is mapped, and
+        only a mapped window gets the keys."""
+        return harness.wait_for(lambda: harness.find_window(self.display, TITLES[locale]), 30,
+                                what="the help box %r on the screen" % TITLES[locale])
+
+    def close_with_enter(self, locale):
         """Presses Return until the installer has ended: a key pressed before Wine has given the
         new box the keyboard focus goes nowhere, so one press would wait for luck."""
-        harness.wait_for(lambda: harness.find_window(self.display, cls=MESSAGE_BOX) or
-                         harness.visible_windows(self.display), 30, what="a visible window")
+        self.wait_box_shown(locale)
 
         def pressed_and_ended():
             harness.key_screen(self.display, "Return")
@@ -40,8 +45,9 @@ class Help(InstallerTestCase):
         text = self.help_texts("zh")
         for item in ("/S", "/D=", "/?", "退出代码", "\n0\t", "\n1\t"):
             self.assertIn(item, text.replace("\\n", "\n"))
-        self.assertIsNotNone(harness.find_window(self.display, "澜岫穿透安装程序"), "titled like the wizard")
-        self.close_with_enter()
+        self.assertEqual(TITLES["zh"], "澜岫穿透安装程序")
+        self.wait_box_shown("zh")  # titled like the wizard
+        self.close_with_enter("zh")
         self.assertEqual(self.wait_exit(60), 0)
         self.assertFalse(self.exists(DEFAULT_DIR), "nothing prepared or installed")
         self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"), "nothing registered")
@@ -51,7 +57,7 @@ class Help(InstallerTestCase):
         text = self.help_texts("en").replace("\\n", "\n")
         self.assertIn("Exit codes", text)
         self.assertIn("/D=", text)
-        self.close_with_enter()
+        self.close_with_enter("en")
         self.assertEqual(self.wait_exit(60), 0)
 
 

@@ -165,7 +165,8 @@ class Installation(InstallerTestCase):
         window.click(*SMALL_INSTALL_BUTTON)
         rect = harness.wait_for(lambda: harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), 60,
                                 what="the failure popup", interval=1.0)
-        self.assertEqual(harness.probe(self.prefix, "enabled", "UIMainFrame", self.display), ["0"])
+        harness.wait_for(lambda: harness.probe(self.prefix, "enabled", "UIMainFrame", self.display) == ["0"], 30,
+                         what="the wizard disabled under the popup")
         left, top = int(rect[0]), int(rect[1])
         harness.click_screen(self.display, left + 165, top + 120)  # "确 定"
         self.assertEqual(self.wait_exit(), 1)

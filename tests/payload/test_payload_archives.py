@@ -98,21 +98,19 @@ class LargePayloadTest(PayloadShape, unittest.TestCase):
 
 
 class InstallerPayloadTest(PayloadShape, unittest.TestCase):
-    def test_the_given_archive_is_taken_byte_for_byte(self):
+    def test_the_embedded_payload_is_the_one_configured(self):
+        """A given archive is taken byte for byte; the sample looks like the product's payload."""
         given = os.environ.get("QUOR_PAYLOAD_GIVEN_ZIP")
-        if not given:
-            self.skipTest("the build makes its own payload")
-        self.assertEqual(read(os.environ["QUOR_PAYLOAD_ZIP_FILE"]), read(given))
-
-    def test_the_sample_looks_like_the_product_payload(self):
+        if given:
+            self.assertEqual(read(os.environ["QUOR_PAYLOAD_ZIP_FILE"]), read(given))
+            return
         if os.environ.get("QUOR_PAYLOAD_GIVEN"):
-            self.skipTest("the build takes its payload from the release engineer")
+            self.skipTest("the build packs the release engineer's folder, whose files are not known here")
         records = self.check_shape(os.environ["QUOR_PAYLOAD_ZIP_FILE"])
         compressed = compressed_total(records)
         self.assertTrue(12 * MB <= compressed <= 16 * MB, compressed)
         ratio = compressed / sum(r.size for r in records)
         self.assertTrue(0.45 <= ratio <= 0.55, ratio)
-
 
 if __name__ == "__main__":
     unittest.main()

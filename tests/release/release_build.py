@@ -8,7 +8,8 @@ TOOLCHAIN = os.path.join(ROOT, "cmake", "mingw-i686.cmake")
 
 def jobs(trees=1):
     """Build jobs for each of `trees` trees built at once: the machine's cores, at most 8 in all."""
-    return str(max(1, min(8, os.cpu_count() or 1) // trees))
+    cores = len(os.sched_getaffinity(0))  # the cores this run may use (taskset), not the machine's
+    return str(max(1, min(8, cores) // trees))
 
 
 def installer(tree):

@@ -222,13 +222,39 @@ TEST(DeleteDirectoryTree, MissingFolderIsFalse) {
   EXPECT_FALSE(DeleteDirectoryTree(root + L"\\nothing"));
 }
 
-TEST(DeleteDirectoryTree, ReadOnlyFileStopsItAndStays) {
+// What the installer put into a folder it made goes with it, whatever its marks: read-only (which
+// Windows, and Wine for an ordinary user, refuse to delete), hidden and system, files and folders.
+TEST(DeleteDirectoryTree, MarkedFilesAndFoldersGoWithTheTree) {
+  const std::wstring root = FreshFolder();
+  const std::wstring tree = root + L"\\tree";
+  MakeTree(tree);
+  WriteFileBytes(tree + L"\\sub\\hidden.dll", "h");
+  WriteFileBytes(tree + L"\\system.dll", "s");
+  const std::pair<const wchar_t*, DWORD> marks[] = {
+      {L"\\a.txt", FILE_ATTRIBUTE_READONLY},
+      {L"\\sub\\b.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+      {L"\\sub\\hidden.dll", FILE_ATTRIBUTE_HIDDEN},
+      {L"\\system.dll", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY},
+      {L"\\sub\\deeper", FILE_ATTRIBUTE_READONLY},
+  };
+  for (const auto& [name, attributes] : marks) ASSERT_TRUE(SetFileAttributesW((tree + name).c_str(), attributes));
+  std::wstring stuck = L"before";
+  EXPECT_TRUE(DeleteDirectoryTree(tree, &stuck));
+  EXPECT_EQ(stuck, L"");
+  EXPECT_FALSE(Exists(tree));
+}
+
+// A file open elsewhere without delete sharing stays, and is named: the caller logs it.
+TEST(DeleteDirectoryTree, FileInUseStopsItAndIsNamed) {
   const std::wstring root = FreshFolder();
   const std::wstring tree = root + L"\\tree";
   CreateDirectoryW(tree.c_str(), nullptr);
   WriteFileBytes(tree + L"\\locked.dll", "x");
   SetFileAttributesW((tree + L"\\locked.dll").c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_FALSE(DeleteDirectoryTree(tree));
+  HeldFile held(tree + L"\\locked.dll");
+  std::wstring stuck;
+  EXPECT_FALSE(DeleteDirectoryTree(tree, &stuck));
+  EXPECT_EQ(stuck, tree + L"\\locked.dll");
   EXPECT_EQ(ReadFileBytes(tree + L"\\locked.dll"), "x");
 }
 
@@ -236,8 +262,10 @@ TEST(DeleteDirectoryTree, SubFolderThatStaysMakesItFalse) {
   const std::wstring root = FreshFolder();
   const std::wstring tree = root + L"\\tree";
   MakeTree(tree);
-  SetFileAttributesW((tree + L"\\sub\\b.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_FALSE(DeleteDirectoryTree(tree));
+  HeldFile held(tree + L"\\sub\\b.txt");
+  std::wstring stuck;
+  EXPECT_FALSE(DeleteDirectoryTree(tree, &stuck));
+  EXPECT_EQ(stuck, tree + L"\\sub\\b.txt");
   EXPECT_EQ(ReadFileBytes(tree + L"\\sub\\b.txt"), "b");
 }
 
@@ -263,7 +291,7 @@ TEST(MoveDirectoryTree, FailedCopyDeletesNothing) {
 TEST(MoveDirectoryTree, CompleteCopyWhoseSourceStaysIsToldApart) {
   const std::wstring root = FreshFolder();
   MakeTree(root + L"\\src");
-  SetFileAttributesW((root + L"\\src\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  HeldFile held(root + L"\\src\\a.txt");
   EXPECT_EQ(MoveDirectoryTree(root + L"\\src", root + L"\\dst"), MoveResult::kSourceKept);
   ExpectTree(root + L"\\dst");
   EXPECT_EQ(ReadFileBytes(root + L"\\src\\a.txt"), "a");

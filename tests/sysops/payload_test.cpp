@@ -230,7 +230,7 @@ TEST_F(PayloadTest, ReportCountsEntryFailuresAndKeepsTheFirst) {
   }
 }
 
-TEST_F(PayloadTest, ReportNamesAReadOnlyFileThatStays) {
+TEST_F(PayloadTest, AnUpdateReplacesAnInstalledReadOnlyFile) {
   const std::wstring target = FreshFolder();
   const std::wstring path = target + L"\\b.dll";
   WriteFileBytes(path, "installed");
@@ -239,10 +239,9 @@ TEST_F(PayloadTest, ReportNamesAReadOnlyFileThatStays) {
   PayloadLibrary library(BuildZip({Entry("a.txt"), Entry("b.dll", "new")}));
   ExtractReport report;
   EXPECT_TRUE(ExtractPayload(target, library.get(), &report));
-  EXPECT_EQ(report.entriesFailed, 1);
-  EXPECT_EQ(report.firstFailedName, L"b.dll");
-  EXPECT_EQ(report.firstFailure, kZipCreateFailed);
-  EXPECT_EQ(ReadFileBytes(path), "installed");
+  EXPECT_EQ(report.entriesFailed, 0);
+  EXPECT_TRUE(report.complete());
+  EXPECT_EQ(ReadFileBytes(path), "new");
 }
 
 TEST_F(PayloadTest, AllEntriesLandWithTheArchiveAttributeAndTheirDosTime) {

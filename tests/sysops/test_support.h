@@ -36,6 +36,22 @@ bool RunningOnWine();
 // Polls `condition` until it holds or `timeoutMs` has passed.
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 
+// A file held open for reading, as a running program holds its own: others may read it, but
+// neither write nor delete it until this ends.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::wstring& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~HeldFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+
 // A program started with CreateProcessW; ended and closed on destruction if still running.
 class StartedProgram {
  public:

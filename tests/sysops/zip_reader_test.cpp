@@ -268,6 +268,23 @@ INSTANTIATE_TEST_SUITE_P(Table, ZipReaderAttributes, ::testing::Values(
     AttributeCase{3, 0x81A40007, 0x20},   // DOS bits are not read for Unix
     AttributeCase{19, 0x00000000, 0x21}));
 
+namespace {
+
+// What this file system keeps of the attributes when they are set on a file. Wine running as an
+// ordinary user cannot keep hidden or system on a read-only file (Linux lets no one but root give
+// a file without write permission its extended attributes); Windows keeps them all.
+DWORD AttributesKeptHere(const std::wstring& folder, DWORD attributes) {
+  const std::wstring path = folder + L"\\attributes.probe";
+  WriteFileBytes(path, "");
+  SetFileAttributesW(path.c_str(), attributes);
+  const DWORD kept = GetFileAttributesW(path.c_str());
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
+  return kept;
+}
+
+}  // namespace
+
 TEST(ZipReaderAttributes, LandOnTheWrittenFile) {
   const std::wstring base = FreshFolder();
   ZipSpec readOnlyHidden = File("rh.txt");
@@ -278,7 +295,7 @@ TEST(ZipReaderAttributes, LandOnTheWrittenFile) {
   ASSERT_EQ(archive.Extract(1), kZipOk);
   archive.Close();
   EXPECT_EQ(GetFileAttributesW((base + L"\\plain.txt").c_str()), 0x20u);
-  EXPECT_EQ(GetFileAttributesW((base + L"\\rh.txt").c_str()), 0x23u);
+  EXPECT_EQ(GetFileAttributesW((base + L"\\rh.txt").c_str()), AttributesKeptHere(base, 0x23));
 }
 
 TEST(ZipReaderTimes, DosTimeIsLocalTimeAsUtcOnAllThree) {
@@ -615,16 +632,39 @@ TEST(ZipReaderFiles, EncryptedEntriesAreRefusedBeforeTheFileIsTouched) {
   EXPECT_EQ(ReadFileBytes(base + L"\\secret.txt"), "installed");
 }
 
-TEST(ZipReaderFiles, ReadOnlyExistingFileStaysAsItWas) {
+// An update replaces an installed file whatever its marks; the new file carries the entry's
+// attributes. Read-only is the one Windows enforces, and Wine only for an ordinary user.
+TEST(ZipReaderFiles, MarkedExistingFileIsReplaced) {
+  for (const DWORD marks : {DWORD{FILE_ATTRIBUTE_READONLY}, DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+                            DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+    SCOPED_TRACE(marks);
+    const std::wstring base = FreshFolder();
+    const std::wstring path = base + L"\\locked.dll";
+    WriteFileBytes(path, "installed");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), marks));
+    if (marks & FILE_ATTRIBUTE_READONLY && !ReadOnlyIsEnforced(path))
+      GTEST_SKIP() << "read-only files are writable here (Wine as root)";
+    Archive archive(BuildZip({File("locked.dll", "new")}));
+    ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
+    EXPECT_EQ(archive.Extract(0), kZipOk);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  }
+}
+
+TEST(ZipReaderFiles, ReadOnlyFileInUseStaysAsItWas) {
   const std::wstring base = FreshFolder();
-  const std::wstring path = base + L"\\locked.dll";
+  const std::wstring path = base + L"\\busy.dll";
   WriteFileBytes(path, "installed");
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
   if (!ReadOnlyIsEnforced(path)) GTEST_SKIP() << "read-only files are writable here (Wine as root)";
-  Archive archive(BuildZip({File("locked.dll", "new")}));
+  const DWORD marked = GetFileAttributesW(path.c_str());
+  HeldFile held(path);
+  Archive archive(BuildZip({File("busy.dll", "new")}));
   ASSERT_EQ(SetExtractBaseFolder(archive.get(), base), kZipOk);
   EXPECT_EQ(archive.Extract(0), kZipCreateFailed);
   EXPECT_EQ(ReadFileBytes(path), "installed");
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), marked) << "its mark back";
 }
 
 TEST(ZipReaderFiles, FileOpenElsewhereWithoutSharingStaysAsItWas) {

@@ -57,6 +57,12 @@ CommandLineOptions ParseCommandLine(const std::wstring& arguments) {
     const std::wstring argument = NextArgument(arguments, at);
     if (argument == L"/S") {
       options.silent = true;
+    } else if (argument == L"/PASSIVE") {
+      options.passive = true;
+    } else if (argument.compare(0, 9, L"/EDITION=") == 0) {
+      options.editionText = argument.substr(9);
+      options.edition = EditionNamed(options.editionText);
+      options.editionRefused = options.edition == Unset;
     } else if (argument == L"/LOG") {
       options.log = true;
       options.logFile.clear();
@@ -65,6 +71,7 @@ CommandLineOptions ParseCommandLine(const std::wstring& arguments) {
       options.logFile = argument.substr(5);
     }
   }
-  if (options.silent && hasFolder) options.silentDir = folder;
+  if (options.silent) options.passive = false;
+  if ((options.silent || options.passive) && hasFolder) options.silentDir = folder;
   return options;
 }

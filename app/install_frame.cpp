@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/skin_archive.h"
 #include "app/startup_rules.h"
+#include "quor_version.h"
 #include "skin/accessible_names.h"
 #include "skin/custom_controls.h"
 
@@ -36,6 +37,10 @@ LRESULT CInstallFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
   }
   LRESULT result = 0;
   if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+  if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) {  // a key no control took: leave, as the close button does
+    RequestClose();
+    return 0;
+  }
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
@@ -57,9 +62,24 @@ LRESULT CInstallFrameWnd::OnCreate() {
   DescribeInstallWindow(m_pm);
   m_pm.AddNotifier(this);
   FindControls();
+  ApplyCommandLine();
   // Showing the window takes a while longer: its first page's images are decoded meanwhile.
   m_pm.PrefetchImages();
   return 0;
+}
+
+void CInstallFrameWnd::ApplyCommandLine() {
+  if (m_installation.IsPassive()) {
+    if (m_pCloseBtn) m_pCloseBtn->SetEnabled(false);
+    SelectMainPage(MainPage::kInstalling);
+    return;
+  }
+  const InstallMode edition = m_installation.RequestedEdition();
+  COptionUI* option = edition == Client ? m_pClientOption : edition == Server ? m_pServerOption : nullptr;
+  if (!option || !m_pInstallBtn || !m_pSmallInstallBtn) return;
+  option->Selected(true, true, false);
+  m_pInstallBtn->SetEnabled(true);
+  m_pSmallInstallBtn->SetEnabled(true);
 }
 
 LRESULT CInstallFrameWnd::OnNcHitTest(LPARAM lParam) { return CaptionHitTest(GetHWND(), m_pm, lParam); }
@@ -141,5 +161,9 @@ void CInstallFrameWnd::OnProgress(int percent) {
 }
 
 void CInstallFrameWnd::OnFailed() { ShowFailurePopup(); }
+
+void CInstallFrameWnd::OnNewerInstalled(const std::wstring& installedVersion) {
+  ShowMessagePopup(L"已安装较新的版本 " + installedVersion + L"，本安装程序（" QUOR_VERSION_TEXT L"）不会更改它。");
+}
 
 void CInstallFrameWnd::OnDone() { PostMessageW(GetHWND(), WM_QUIT, 0, 0); }

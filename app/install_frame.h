@@ -45,10 +45,13 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   void OnPage(InstallPage page, const std::wstring& folder) override;
   void OnProgress(int percent) override;
   void OnFailed() override;
+  void OnNewerInstalled(const std::wstring& installedVersion) override;
   void OnDone() override;
 
   // Shows the failure popup modally on the calling thread; its close code, or 2 when one is open.
   UINT ShowFailurePopup();
+  // The same popup with another message. In a passive run it closes itself after a few seconds.
+  UINT ShowMessagePopup(const std::wstring& text);
   bool IsPopupOpen() const { return m_pPopup != nullptr; }
   // The window's controls, for tests that drive it as the user does.
   DuiLib::CPaintManagerUI& PaintManager() { return m_pm; }
@@ -64,6 +67,9 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
 
   // The controls the logic uses, looked up once after the tree is built (wizard_controls.cpp).
   void FindControls();
+  // What the command line decided before the first paint: the edition option it names, or, for
+  // a passive run, the installing page.
+  void ApplyCommandLine();
   void SelectMainPage(MainPage page);
 
   // Wizard steps (notification handling).

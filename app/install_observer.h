@@ -2,7 +2,7 @@
 // What an installation tells whoever shows it: the wizard window, or nobody in silent mode.
 #include <string>
 
-#include "sysops/install_mode.h"
+#include "app/edition.h"
 
 // What the preparation found or did.
 enum class PrepareOutcome {
@@ -11,12 +11,14 @@ enum class PrepareOutcome {
   kIncomplete,  // the preparation created the folder, but not every entry is in it
   kNothing,     // nothing was extracted beforehand (the folder exists, or silent mode)
   kFailed,      // the preparation did not finish
+  kNewer,       // a newer version is installed: nothing was extracted, nothing may be changed
 };
 
 struct PrepareReport {
   PrepareOutcome outcome = PrepareOutcome::kFailed;
   InstallMode edition = Unset;  // of the installation found
   std::wstring folder;          // the installation found, the prepared folder, or the one proposed
+  std::wstring newerVersion;    // with kNewer: the version installed
 };
 
 // The stages an observer may show.
@@ -39,6 +41,9 @@ class InstallObserver {
   virtual void OnProgress(int percent) = 0;
   // Worker, or the installation's thread: the installation failed; returns once that was shown.
   virtual void OnFailed() = 0;
+  // The installation's thread: a newer version is installed, so nothing will be; returns once
+  // that was shown.
+  virtual void OnNewerInstalled(const std::wstring& installedVersion) = 0;
   // Worker, or the installation's thread: the run is over, installed or failed.
   virtual void OnDone() = 0;
 };

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "app/edition_names.h"
+#include "app/edition.h"
+#include "app/edition_switch.h"
+#include "app/exit_codes.h"
 #include "app/folder_check.h"
 #include "app/folder_removal.h"
 #include "app/install_log.h"
@@ -31,28 +33,7 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\澜岫穿透";
 constexpr wchar_t kVersion[] = QUOR_VERSION_TEXT;
-constexpr wchar_t kStartMenuFolder[] = L"澜岫穿透";
-
-// Every name that depends on the edition being installed.
-struct EditionNames {
-  const wchar_t* program;            // in the installation folder
-  const wchar_t* programShortcut;    // in the Start-menu folder
-  const wchar_t* uninstallShortcut;  // below the common Programs folder
-  const wchar_t* otherEditionFiles[5];
-};
-
-const EditionNames kClientNames = {
-    L"quor_client.exe", L"澜岫穿透客户端.lnk", L"澜岫穿透\\卸载澜岫穿透客户端.lnk",
-    {L"quor_server.exe", L"quor_server_lib.dll", L"quor_server_VokraGUI.dll",
-     L"quor_server_resources.dll", L"quorServerTunnel.cfg"}};
-const EditionNames kServerNames = {
-    L"quor_server.exe", L"澜岫穿透服务端.lnk", L"澜岫穿透\\卸载澜岫穿透服务端.lnk",
-    {L"quor_client.exe", L"quor_client_lib.dll", L"quor_client_VokraGUI.dll",
-     L"quor_client_resources.dll", L"quorClientTunnel.cfg"}};
-
-const EditionNames& NamesFor(InstallMode mode) { return mode == Client ? kClientNames : kServerNames; }
 
 const wchar_t* LaunchResultText(LaunchResult result) {
   switch (result) {
@@ -112,38 +93,43 @@ void RegisterTypeLibrary(const std::wstring& program) {
   library->Release();
 }
 
-void WriteRegistryValues(const std::wstring& folder, const std::wstring& program, InstallMode mode) {
-  const std::wstring appPath = AppPathsKey(mode);
+void WriteRegistryValues(const std::wstring& folder, const std::wstring& program, const Edition& edition) {
+  const std::wstring appPath = AppPathsKey(edition);
   WriteHklmString(appPath, L"", program);
   WriteHklmString(appPath, L"Path", folder);
   WriteHklmString(appPath, L"Version", kVersion);
-  WriteHklmString(kUninstallKey, L"DisplayName", L"澜岫穿透");
-  WriteHklmString(kUninstallKey, L"UninstallString", QuoteIfBlank(JoinPath(folder, L"uninst.exe")));
-  WriteHklmString(kUninstallKey, L"DisplayIcon", program);
-  WriteHklmString(kUninstallKey, L"DisplayVersion", kVersion);
-  WriteHklmString(kUninstallKey, L"URLInfoAbout", QUOR_URL_INFO_ABOUT);
-  WriteHklmString(kUninstallKey, L"Publisher", L"澜岫科技");
+  WriteHklmString(product::kUninstallKey, L"DisplayName", product::kName);
+  WriteHklmString(product::kUninstallKey, L"UninstallString", QuoteIfBlank(JoinPath(folder, product::kUninstaller)));
+  WriteHklmString(product::kUninstallKey, L"DisplayIcon", program);
+  WriteHklmString(product::kUninstallKey, L"DisplayVersion", kVersion);
+  // An empty address would show as a dead link in the program list.
+  if (QUOR_URL_INFO_ABOUT[0] != L'\0') WriteHklmString(product::kUninstallKey, L"URLInfoAbout", QUOR_URL_INFO_ABOUT);
+  WriteHklmString(product::kUninstallKey, L"Publisher", product::kPublisher);
 }
 
-// The common Programs folder of the Start menu, or empty.
-std::wstring CommonProgramsFolder() {
-  wchar_t path[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE)) return {};
-  return path;
+// A link to `target` as Windows users expect one: started in the installation folder, with the
+// edition's icon and a description.
+Shortcut LinkTo(const std::wstring& target, const std::wstring& folder, const std::wstring& program,
+                const wchar_t* description) {
+  return Shortcut{target, folder, program, description};
+}
+
+// The product's folder in the all-users Start menu, or empty when it is unknown or too long.
+std::wstring StartMenuFolder() {
+  const std::wstring programs = CommonProgramsFolder();
+  if (programs.empty()) return {};
+  std::wstring menuFolder = JoinPath(programs, product::kStartMenuFolder);
+  return FitsPathLimit(menuFolder) ? menuFolder : std::wstring();
 }
 
 // Link paths live in 260-unit buffers: one past the path limit is skipped rather than cut.
-void CreateStartMenuShortcuts(const std::wstring& folder, const std::wstring& program,
-                              InstallMode mode) {
-  std::wstring programs = CommonProgramsFolder();
-  if (programs.empty()) return;
-  std::wstring menuFolder = JoinPath(programs, kStartMenuFolder);
-  if (!FitsPathLimit(menuFolder)) return;
+void CreateStartMenuShortcuts(const std::wstring& folder, const std::wstring& program, const Edition& edition) {
+  const std::wstring menuFolder = StartMenuFolder();
+  if (menuFolder.empty()) return;
   CreateDirectoryPath(menuFolder);
-  std::wstring programLink = JoinPath(menuFolder, NamesFor(mode).programShortcut);
-  if (FitsPathLimit(programLink)) CreateShortcut(program, programLink);
-  std::wstring uninstallLink = JoinPath(CommonProgramsFolder(), NamesFor(mode).uninstallShortcut);
-  if (FitsPathLimit(uninstallLink)) CreateShortcut(JoinPath(folder, L"uninst.exe"), uninstallLink);
+  CreateShortcut(LinkTo(program, folder, program, product::kName), JoinPath(menuFolder, edition.linkName));
+  CreateShortcut(LinkTo(JoinPath(folder, product::kUninstaller), folder, program, edition.uninstallLinkText),
+                 JoinPath(menuFolder, edition.uninstallLinkName));
 }
 
 void WriteVersionMarker(const std::wstring& folder) {
@@ -204,11 +190,11 @@ bool PutProductFilesInPlace(const InstallJob& job, std::wstring& created) {
 // True when installed; false after a failure, which has been handled and told.
 bool RunInstall(const InstallJob& job) {
   InstallObserver& observer = *job.observer;
-  const InstallMode mode = job.mode;
-  const EditionNames& names = NamesFor(mode);
+  const Edition& edition = EditionOf(job.mode);
+  const Edition& other = OtherEdition(job.mode);
   const std::wstring& folder = job.folder;
-  const std::wstring program = JoinPath(folder, names.program);
-  LogLine(L"installing the " + std::wstring(mode == Client ? L"Client" : L"Server") + L" edition into " +
+  const std::wstring program = JoinPath(folder, edition.program);
+  LogLine(L"installing the " + std::wstring(edition.name) + L" edition into " +
           folder + (job.existing ? L" (an update in place)" : L""));
   // Every path below is built from the folder: one that is not a usable folder, or would make a
   // path too long for the system, is refused before anything is touched.
@@ -220,7 +206,9 @@ bool RunInstall(const InstallJob& job) {
   }
 
   LogLine(L"step: stopping the running program");
-  KillProcessByName(ProgramName(mode));
+  KillProcessByName(edition.program);
+  // An edition switch replaces the other edition, whose running program holds its files.
+  if (IsEditionRegistered(other)) KillProcessByName(other.program);
   observer.OnProgress(20);
   LogLine(L"step: unregistering the old type library");
   UnregisterOldTypeLibrary(program);
@@ -236,15 +224,19 @@ bool RunInstall(const InstallJob& job) {
   RegisterTypeLibrary(program);
   observer.OnProgress(70);
   LogLine(L"step: writing the registry values");
-  WriteRegistryValues(folder, program, mode);
-  WriteUninstallDetails(kUninstallKey, folder, {std::begin(names.otherEditionFiles), std::end(names.otherEditionFiles)});
+  WriteRegistryValues(folder, program, edition);
+  WriteUninstallDetails(product::kUninstallKey, folder, {std::begin(other.files), std::end(other.files)});
   observer.OnProgress(75);
   LogLine(L"step: creating the Start-menu shortcuts");
-  CreateStartMenuShortcuts(folder, program, mode);
+  CreateStartMenuShortcuts(folder, program, edition);
   observer.OnProgress(88);
   LogLine(L"step: creating the desktop shortcut");
-  CreateDesktopShortcut(program, mode);
+  CreateDesktopShortcut(LinkTo(program, folder, program, product::kName), edition.linkName);
   observer.OnProgress(90);
+  // The new edition's links and key are in place: the other edition's may go.
+  LogLine(L"step: removing the other edition's registration");
+  OtherEditionCleanup otherEdition(other, StartMenuFolder(), DesktopFolder(RunsAsLocalSystem()));
+  otherEdition.Remove();
   LogLine(L"step: starting " + program);
   LogLine(L"started: " + std::wstring(LaunchResultText(LaunchAsInteractiveUser(program, folder))));
   LogLine(L"step: writing the version marker");
@@ -253,7 +245,7 @@ bool RunInstall(const InstallJob& job) {
   CopyRuntimeLibraries(folder);
   observer.OnProgress(100);
   LogLine(L"step: removing the other edition's files");
-  for (const wchar_t* file : names.otherEditionFiles) DeleteFileW(JoinPath(folder, file).c_str());
+  for (const wchar_t* file : other.files) DeleteFileW(JoinPath(folder, file).c_str());
   LogLine(L"the installation completed");
   return true;
 }
@@ -265,7 +257,7 @@ unsigned __stdcall InstallWorker(void* param) {
       if (RunInstall(*job)) job->observer->OnDone();
     } catch (...) {
       LogLine(L"the installation stopped on an error");
-      job->exitCode->store(1);
+      job->exitCode->store(kExitFailed);
       job->observer->OnDone();
     }
   } catch (...) {
@@ -286,7 +278,7 @@ void FailInstallation(const InstallJob& job, const std::wstring& created) {
     }
   }
   LogLine(L"the installation failed");
-  job.exitCode->store(1);  // silent or not, a caller can tell
+  job.exitCode->store(kExitFailed);  // silent or not, a caller can tell
   job.observer->OnFailed();
   job.observer->OnDone();
 }

@@ -1,24 +1,22 @@
 #include "app/installation.h"
 
+#include "app/exit_codes.h"
 #include "app/folder_removal.h"
 #include "app/install_log.h"
 #include "app/settings.h"
 #include "app/workers.h"
 
-namespace {
-
-const wchar_t* SettingName(InstallMode mode) { return mode == Client ? L"Client" : L"Server"; }
-
-}  // namespace
-
 Installation::Installation(const RunValues& values, HMODULE payloadModule)
-    : m_values(values), m_hPayloadModule(payloadModule), m_installMode(values.rememberedEdition) {}
+    : m_values(values),
+      m_hPayloadModule(payloadModule),
+      m_installMode(values.options.edition != Unset ? values.options.edition : values.rememberedEdition) {}
 
 void Installation::StartPreparation() {
   if (m_bQuitting || m_bPreparing) return;
   PrepareJob job;
   job.rememberedEdition = m_values.rememberedEdition;
-  job.silent = IsSilent();
+  job.requestedEdition = RequestedEdition();
+  job.silent = IsUnattended();
   job.silentDir = m_values.options.silentDir;
   job.payloadModule = m_hPayloadModule;
   job.observer = m_pObserver;
@@ -32,6 +30,10 @@ void Installation::StartPreparation() {
 void Installation::ApplyPreparation(const PrepareReport& report) {
   if (m_bReported) return;  // the preparation reports once
   m_bReported = true;
+  if (report.outcome == PrepareOutcome::kNewer) {
+    RefuseOverNewerVersion(report.newerVersion);
+    return;
+  }
   m_prepared = report.outcome;
   m_bExistingInstall = report.outcome == PrepareOutcome::kExisting;
   // The installation found is of the edition it installs, as long as none is remembered.
@@ -55,19 +57,34 @@ void Installation::ApplyPreparation(const PrepareReport& report) {
   if (!m_bStarted)
     m_pObserver->OnPage(m_bExistingInstall ? InstallPage::kExisting : InstallPage::kStart, m_sInstallDir);
 
-  if (IsSilent()) {
-    // Silent mode goes on to install, and remembers the edition as the wizard's buttons do.
+  if (IsUnattended()) {
+    // An unattended run goes on to install, and remembers the edition as the wizard's buttons do.
     if (m_installMode == Unset) m_installMode = Server;
-    WriteSetting(L"QUOR-RDS", SettingName(m_installMode));
+    WriteSetting(L"QUOR-RDS", EditionOf(m_installMode).name);
+  }
+  if (IsUnattended() && !m_bStarted) {
     StartInstallation();
   } else if (m_bStarted) {
-    LaunchInstallWorker();  // it was asked for before the folders were known
+    LaunchInstallWorker();  // it was asked for before the folders were known (passive: at once)
   }
+}
+
+void Installation::RefuseOverNewerVersion(const std::wstring& installedVersion) {
+  // Nothing was extracted and nothing may be written: no installation can start any more.
+  m_bStarted = true;
+  if (m_bQuitting) {  // the user left first: that is the run's end
+    m_pObserver->OnDone();
+    return;
+  }
+  m_nExitCode = kExitNewerInstalled;
+  LogLine(L"a newer version is installed: nothing is changed");
+  m_pObserver->OnNewerInstalled(installedVersion);
+  m_pObserver->OnDone();
 }
 
 void Installation::ChooseEdition(InstallMode mode) {
   m_installMode = mode;
-  WriteSetting(L"QUOR-RDS", SettingName(mode));
+  WriteSetting(L"QUOR-RDS", EditionOf(mode).name);
 }
 
 void Installation::ChooseFolder(const std::wstring& folder) {
@@ -104,6 +121,7 @@ bool Installation::Quit() {
   if (m_bStarted) return false;
   if (m_bQuitting) return true;
   m_bQuitting = true;
+  m_nExitCode = kExitCancelled;
   if (m_bPreparing && !m_bReported) {
     LogLine(L"quit: waiting for the preparation to report");
     return true;

@@ -37,8 +37,9 @@ class Installation {
   // At most one installation ever runs; one asked for before the report starts after it.
   void StartInstallation();
   // The user quits: a folder the preparation made goes, nothing else, and then the observer is
-  // told the run is done. A preparation still running is waited for, so that the folder it fills
-  // goes whole and no worker outlives the run. Refused (false) once an installation started.
+  // told the run is done, which ends with kExitCancelled. A preparation still running is waited
+  // for, so that the folder it fills goes whole and no worker outlives the run. Refused (false)
+  // once an installation started.
   bool Quit();
 
   // Waits until every worker started has ended. Called once the observer has been told the run
@@ -46,17 +47,24 @@ class Installation {
   void WaitForWorkers();
 
   bool IsSilent() const { return m_values.options.silent; }
+  // The wizard's window showing the progress only; it asks nothing.
+  bool IsPassive() const { return m_values.options.passive; }
+  // Nobody chooses anything: silent or passive.
+  bool IsUnattended() const { return IsSilent() || IsPassive(); }
+  // The edition the command line asked for, or Unset.
+  InstallMode RequestedEdition() const { return m_values.options.edition; }
   bool IsStarted() const { return m_bStarted; }
   // The edition an installation started now would install.
   InstallMode Edition() const { return m_installMode; }
   const std::wstring& Folder() const { return m_sInstallDir; }
   const std::wstring& PreparedFolder() const { return m_sPreparedDir; }
-  // 1 once an installation failed, else 0; any thread may read it.
+  // The run's exit code (exit_codes.h); any thread may read it.
   int ExitCode() const { return m_nExitCode.load(); }
 
  private:
   void LaunchInstallWorker();
   void Abandon();
+  void RefuseOverNewerVersion(const std::wstring& installedVersion);
 
   const RunValues m_values;
   const HMODULE m_hPayloadModule;

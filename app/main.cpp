@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 #include "app/install_frame.h"
 #include "app/installation.h"
 #include "app/install_log.h"
@@ -18,8 +19,6 @@ using namespace DuiLib;
 namespace {
 
 constexpr UINT kIconId = 101;
-// Another installer was running; this one did nothing.
-constexpr int kExitAlreadyRunning = 2;
 
 // An elevated installer usually runs from a Downloads folder: before anything loads a library,
 // take the program's own folder out of the DLL search, so a planted DLL is never loaded.
@@ -40,7 +39,7 @@ int RunWizard(const RunValues& values) {
     // Nothing to show and nothing to wait for.
     LogLine(L"the window could not be created");
     delete frame;
-    return 1;
+    return kExitFailed;
   }
   frame->SetIcon(kIconId);
   frame->CenterWindow();
@@ -55,11 +54,15 @@ int Run(HINSTANCE instance, const char* ansiCommandLine) {
   const CommandLineOptions options = ParseCommandLine(ArgumentsOf(commandLine));
   if (options.log) OpenInstallLog(options.logFile);
   LogLine(L"command line: " + commandLine);
+  if (options.editionRefused) {
+    LogLine(L"refused: /EDITION=" + options.editionText + L" names no edition (server or client); nothing was done");
+    return kExitFailed;
+  }
 
   SingleInstance instanceLock;
   if (!instanceLock.IsFirst()) {
-    LogLine(L"another installer is running; ending with exit code 2");
-    if (!options.silent) BringRunningWizardToFront();
+    LogLine(L"another installer is running; this one does nothing");
+    if (!options.silent && !options.passive) BringRunningWizardToFront();
     return kExitAlreadyRunning;
   }
 
@@ -67,9 +70,10 @@ int Run(HINSTANCE instance, const char* ansiCommandLine) {
   values.options = options;
   values.rememberedEdition = InstallModeFromSetting(ReadInstallModeSetting());
   const InstallMode remembered = values.rememberedEdition;
-  LogLine(std::wstring(options.silent ? L"silent" : L"wizard") +
-          (options.silentDir.empty() ? L"" : L", folder given: " + options.silentDir) + L", remembered edition: " +
-          (remembered == Client ? L"Client" : remembered == Server ? L"Server" : L"none"));
+  LogLine(std::wstring(options.silent ? L"silent" : options.passive ? L"passive" : L"wizard") +
+          (options.silentDir.empty() ? L"" : L", folder given: " + options.silentDir) +
+          (options.edition == Unset ? L"" : L", edition asked for: " + std::wstring(EditionOf(options.edition).name)) +
+          L", remembered edition: " + (remembered == Unset ? L"none" : EditionOf(remembered).name));
 
   CPaintManagerUI::SetInstance(instance);
   CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + L"setup\\inst");

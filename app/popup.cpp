@@ -9,6 +9,13 @@
 
 using namespace DuiLib;
 
+namespace {
+
+constexpr UINT_PTR kCloseTimer = 0x5150;  // apart from the kit's own timer numbers
+constexpr UINT kUnattendedPopupMs = 5000;
+
+}  // namespace
+
 LRESULT PopUpMsgWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   BOOL handled = TRUE;
   LRESULT result = 0;
@@ -45,7 +52,16 @@ LRESULT PopUpMsgWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   return 0;
 }
 
-LRESULT PopUpMsgWnd::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+LRESULT PopUpMsgWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled) {
+  if (uMsg == WM_TIMER && wParam == kCloseTimer) {
+    KillTimer(GetHWND(), kCloseTimer);
+    Close(1);
+    bHandled = TRUE;
+  }
+  return 0;
+}
+
+void PopUpMsgWnd::CloseAfter(UINT milliseconds) { SetTimer(GetHWND(), kCloseTimer, milliseconds, nullptr); }
 
 LRESULT PopUpMsgWnd::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   bHandled = FALSE;
@@ -83,14 +99,18 @@ void PopUpMsgWnd::SetMessageText(const std::wstring& text) {
   if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
 }
 
-UINT CInstallFrameWnd::ShowFailurePopup() {
+UINT CInstallFrameWnd::ShowFailurePopup() { return ShowMessagePopup(L"安装失败，拷贝文件错误!"); }
+
+UINT CInstallFrameWnd::ShowMessagePopup(const std::wstring& text) {
   if (m_pPopup) return 2;
   auto* popup = new PopUpMsgWnd(0, 0);
   if (!popup->Create(GetHWND(), L"", 0x96C80000, 0, 0, 0, 0, 0, nullptr)) {
     delete popup;  // no window, so no final message will release it
     return 0;
   }
-  popup->SetMessageText(L"安装失败，拷贝文件错误!");
+  popup->SetMessageText(text);
+  // A passive run asks nothing: its message goes away by itself.
+  if (m_installation.IsPassive()) popup->CloseAfter(kUnattendedPopupMs);
   popup->CenterWindow();
   m_pPopup = popup;
   UINT result = popup->ShowModal();  // the popup releases itself inside the loop

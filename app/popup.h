@@ -29,6 +29,9 @@ class PopUpMsgWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
 
   // The message shown; call once the window exists.
   void SetMessageText(const std::wstring& text);
+  // Closes the window as OK does after `milliseconds`, for a run that nobody attends; call once
+  // the window exists.
+  void CloseAfter(UINT milliseconds);
 
  private:
   LRESULT OnNcHitTest(LPARAM lParam);

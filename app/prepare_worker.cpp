@@ -6,39 +6,63 @@
 #include <memory>
 #include <string>
 
-#include "app/edition_names.h"
+#include "app/edition.h"
 #include "app/folder_check.h"
 #include "app/install_log.h"
 #include "app/product_files.h"
+#include "app/version_rules.h"
 #include "app/workers.h"
 #include "base/win32/unique_handle.h"
+#include "quor_version.h"
 
 namespace {
 
-const wchar_t* EditionName(InstallMode mode) { return mode == Client ? L"Client" : L"Server"; }
-
-// The folder of the installed edition's program, from its App Paths default value.
-bool FindInstalledEdition(InstallMode mode, PrepareReport& report) {
-  const std::wstring key = AppPathsKey(mode);
+// A text value below HKEY_LOCAL_MACHINE (the key's default value for an empty name), cut at 256
+// units; false when there is none.
+bool ReadHklmText(const std::wstring& key, const wchar_t* name, std::wstring& text) {
   RegKey handle;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, handle.receive()) != ERROR_SUCCESS) return false;
   wchar_t value[257] = {};  // 512 bytes for the value, one more unit so the text always ends
   DWORD size = 512;
-  bool found = RegQueryValueExW(handle.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value),
-                                &size) == ERROR_SUCCESS;
-  if (!found) return false;
-  std::wstring text = value;
+  if (RegQueryValueExW(handle.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS)
+    return false;
+  text = value;
+  return true;
+}
+
+// The folder of the installed edition's program, from its App Paths default value.
+bool FindInstalledEdition(InstallMode mode, PrepareReport& report) {
+  std::wstring text;
+  if (!ReadHklmText(AppPathsKey(EditionOf(mode)), nullptr, text)) return false;
   size_t lastBackslash = text.rfind(L'\\');
   report.folder = lastBackslash == std::wstring::npos ? text : text.substr(0, lastBackslash);
   report.edition = mode;
   return true;
 }
 
-// The remembered edition's installation; with none remembered, the Server's and then the Client's,
-// so that an installation made without the wizard is found too.
-bool FindExistingInstallation(InstallMode remembered, PrepareReport& report) {
-  if (remembered != Unset) return FindInstalledEdition(remembered, report);
+// The requested edition's installation, else the other edition's, which the requested one then
+// replaces where it is. Without a request, the remembered edition's; with none remembered, the
+// Server's and then the Client's, so that an installation made without the wizard is found too.
+bool FindExistingInstallation(const PrepareJob& job, PrepareReport& report) {
+  if (job.requestedEdition != Unset)
+    return FindInstalledEdition(job.requestedEdition, report) ||
+           FindInstalledEdition(OtherEdition(job.requestedEdition).mode, report);
+  if (job.rememberedEdition != Unset) return FindInstalledEdition(job.rememberedEdition, report);
   return FindInstalledEdition(Server, report) || FindInstalledEdition(Client, report);
+}
+
+// The version the uninstall entry or either edition's App Paths key names when it is newer than
+// this installer's, else empty.
+std::wstring NewerInstalledVersion() {
+  const std::wstring places[][2] = {{product::kUninstallKey, L"DisplayVersion"},
+                                    {AppPathsKey(EditionOf(Server)), L"Version"},
+                                    {AppPathsKey(EditionOf(Client)), L"Version"}};
+  std::wstring newest = QUOR_VERSION_TEXT;
+  for (const auto& place : places) {
+    std::wstring version;
+    if (ReadHklmText(place[0], place[1].c_str(), version) && IsNewerVersion(version, newest)) newest = version;
+  }
+  return newest == QUOR_VERSION_TEXT ? std::wstring() : newest;
 }
 
 std::wstring DefaultInstallFolder() {
@@ -69,9 +93,15 @@ class ExtractingScope {
 };
 
 void Prepare(const PrepareJob& job, PrepareReport& report) {
-  if (FindExistingInstallation(job.rememberedEdition, report)) {
+  report.newerVersion = NewerInstalledVersion();
+  if (!report.newerVersion.empty()) {
+    LogLine(L"installed version: " + report.newerVersion + L", newer than this installer's " QUOR_VERSION_TEXT);
+    report.outcome = PrepareOutcome::kNewer;
+    return;
+  }
+  if (FindExistingInstallation(job, report)) {
     report.outcome = PrepareOutcome::kExisting;
-    LogLine(L"existing installation: " + std::wstring(EditionName(report.edition)) + L" in " + report.folder);
+    LogLine(L"existing installation: " + std::wstring(EditionOf(report.edition).name) + L" in " + report.folder);
     return;
   }
   LogLine(L"existing installation: none");

@@ -1,7 +1,7 @@
 #pragma once
 // What the process was started with, read once at start and handed on by value.
 #include "app/command_line.h"
-#include "sysops/install_mode.h"
+#include "app/edition.h"
 
 struct RunValues {
   CommandLineOptions options;

@@ -22,6 +22,7 @@ class SilentObserver : public InstallObserver {
   void OnPage(InstallPage, const std::wstring&) override {}
   void OnProgress(int) override {}
   void OnFailed() override {}  // the exit code tells the deployment
+  void OnNewerInstalled(const std::wstring&) override {}
   void OnDone() override {
     Post([this] { m_bDone = true; });
   }

@@ -5,5 +5,5 @@
 
 #include "app/run_values.h"
 
-// Prepares and installs; the exit code (0 installed, 1 failed).
+// Prepares and installs; the exit code (exit_codes.h).
 int RunSilently(const RunValues& values, HMODULE payloadModule);

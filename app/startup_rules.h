@@ -3,7 +3,7 @@
 // locale (the command line has command_line.h).
 #include <string>
 
-#include "sysops/install_mode.h"
+#include "app/edition.h"
 
 // Exactly "Server" or "Client"; anything else (the "Default" of a missing value included) is Unset.
 InstallMode InstallModeFromSetting(const std::wstring& text);

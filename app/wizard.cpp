@@ -27,6 +27,7 @@ void CInstallFrameWnd::Notify(TNotifyUI& msg) {
   if (msg.sType == L"windowinit") {
     if (m_pQuitLink) m_pQuitLink->SetText(L"{a}退出安装{/a}");
     m_installation.StartPreparation();
+    if (m_installation.IsPassive()) m_installation.StartInstallation();  // it goes on after the report
   } else if (msg.sType == L"click") {
     OnClick(sender);
   } else if (msg.sType == L"link") {

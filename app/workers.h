@@ -10,7 +10,8 @@
 
 struct PrepareJob {
   InstallMode rememberedEdition = Unset;
-  bool silent = false;
+  InstallMode requestedEdition = Unset;  // "/EDITION="
+  bool silent = false;     // unattended: "/S" or "/PASSIVE"
   std::wstring silentDir;  // the "/D=" folder
   HMODULE payloadModule = nullptr;
   InstallObserver* observer = nullptr;

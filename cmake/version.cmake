@@ -4,9 +4,15 @@
 #   QUOR_VERSION_QUAD     4.1.1.0, for the manifest and the version resource's texts
 #   QUOR_VERSION_COMMAS   4,1,1,0, for the version resource's numbers
 #   QUOR_VERSION_DIGITS   411, the version marker's content
+#   QUOR_PRODUCT_NAME, QUOR_PUBLISHER  the uninstall entry's DisplayName and Publisher
 #   QUOR_GENERATED_MANIFEST, and the target quor_version with the header quor_version.h
 
 set(QUOR_VERSION 4.1.1 CACHE STRING "The product version, MAJOR.MINOR.PATCH")
+
+# The names the uninstall entry shows, which the package manifests repeat: one place for both.
+# The uninstall entry's key is named after the product too.
+set(QUOR_PRODUCT_NAME "澜岫穿透")
+set(QUOR_PUBLISHER "澜岫科技")
 
 # Each part becomes a 16-bit word of the version resource; leading zeros would give a marker
 # and a resource that disagree with the registry's text.

@@ -6,8 +6,11 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$ROOT/scripts/setup.sh"
 JOBS=$(nproc)
-cmake -S "$ROOT" -B "$ROOT/build/native" "$@" >/dev/null
+# The native tree is given the same settings, so that both agree; it uses only some of them (the
+# payload, signing and deployment ones are the installer's), so it does not list the others as
+# unused.
+cmake -S "$ROOT" -B "$ROOT/build/native" --no-warn-unused-cli "$@" >/dev/null
 cmake --build "$ROOT/build/native" -j "$JOBS"
 cmake -S "$ROOT" -B "$ROOT/build/win" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
-      -DQUOR_NATIVE_BUILD_DIR="$ROOT/build/native" "$@" >/dev/null
+      "$@" >/dev/null
 cmake --build "$ROOT/build/win" -j "$JOBS"

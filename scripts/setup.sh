@@ -15,6 +15,7 @@ PACKAGES=(
   wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   zip p7zip-full libarchive-tools
   osslsigncode openssl acl
+  liblnk-utils python3-yaml
 )
 # `setup.sh bench`: also what the benchmarks compare against (an NSIS installer of the payload).
 if [ "${1:-}" = bench ]; then PACKAGES+=(nsis); fi

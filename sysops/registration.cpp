@@ -12,7 +12,6 @@
 namespace {
 
 constexpr DWORD kDesktopBufferChars = 256;
-constexpr wchar_t kProductName[] = L"澜岫穿透";
 
 // The installation's COM work (shortcuts, a program started through the shell) runs on its
 // worker in the multithreaded apartment: it needs no window, so a silent run makes none (under
@@ -24,7 +23,7 @@ constexpr ComApartment kWorkerApartment = ComApartment::kMultiThreaded;
 using WdcRunTaskAsInteractiveUserFn = HRESULT(WINAPI*)(LPCWSTR commandLine, LPCWSTR folder, DWORD reserved);
 
 // The "Desktop" value of the user's Shell Folders key; empty when it cannot be read.
-std::wstring DesktopFolder() {
+std::wstring UserDesktopFolder() {
   RegKey key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                     0, KEY_QUERY_VALUE, key.receive()) != ERROR_SUCCESS) {
@@ -83,8 +82,9 @@ bool WriteHklmDword(const std::wstring& keyPath, const std::wstring& valueName, 
                         sizeof data) == ERROR_SUCCESS;
 }
 
-bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath) {
-  if (!FitsPathLimit(target) || !FitsPathLimit(linkPath)) return false;
+bool CreateShortcut(const Shortcut& shortcut, const std::wstring& linkPath) {
+  for (const std::wstring* path : {&shortcut.target, &shortcut.workingFolder, &shortcut.icon, &linkPath})
+    if (!FitsPathLimit(*path)) return false;
   ComInit com(kWorkerApartment);
   if (!com.ok()) return false;
   ComPtr<IShellLinkW> link;
@@ -93,28 +93,42 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& linkPath) {
   }
   ComPtr<IPersistFile> file;
   if (FAILED(link->QueryInterface(IID_IPersistFile, file.receive()))) return false;
-  link->SetPath(target.c_str());
+  link->SetPath(shortcut.target.c_str());
+  if (!shortcut.workingFolder.empty()) link->SetWorkingDirectory(shortcut.workingFolder.c_str());
+  if (!shortcut.icon.empty()) link->SetIconLocation(shortcut.icon.c_str(), 0);
+  if (!shortcut.description.empty()) link->SetDescription(shortcut.description.c_str());
   return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
 }
 
-void CreateDesktopShortcut(const std::wstring& target, InstallMode mode) {
-  const std::wstring desktop = DesktopFolder();
-  if (desktop.empty()) return;
-  const wchar_t* name = mode == Client ? L"澜岫穿透客户端.lnk" : L"澜岫穿透服务端.lnk";
+std::wstring CommonProgramsFolder() {
+  wchar_t path[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE)) return {};
+  return path;
+}
+
+bool RunsAsLocalSystem() {
+  UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;
+  alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE] = {};
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size)) return false;
+  return IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, WinLocalSystemSid) != FALSE;
+}
+
+std::wstring DesktopFolder(bool localSystem) {
+  if (!localSystem) return UserDesktopFolder();
+  wchar_t path[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_DESKTOPDIRECTORY, FALSE)) return {};
+  return path;
+}
+
+std::wstring CreateDesktopShortcut(const Shortcut& link, const std::wstring& linkName) {
+  const std::wstring desktop = DesktopFolder(RunsAsLocalSystem());
+  if (desktop.empty()) return {};
   // UTF-16 all the way: a detour through the ANSI code page would lose the name wherever that
   // code page lacks the Chinese characters.
-  const std::wstring linkPath = JoinPath(desktop, name);
-  if (!FitsPathLimit(target) || !FitsPathLimit(linkPath)) return;
-
-  ComInit com(kWorkerApartment);
-  ComPtr<IShellLinkW> link;
-  if (FAILED(CreateComInstance(CLSID_ShellLink, IID_IShellLinkW, link.receive()))) {
-    return;
-  }
-  link->SetPath(target.c_str());
-  link->SetDescription(kProductName);
-  ComPtr<IPersistFile> file;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.receive()))) file->Save(linkPath.c_str(), TRUE);
+  const std::wstring linkPath = JoinPath(desktop, linkName);
+  return CreateShortcut(link, linkPath) ? linkPath : std::wstring();
 }
 
 LaunchResult LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder) {

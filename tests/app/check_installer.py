@@ -129,7 +129,8 @@ def version_info(pe):
         quad = lambda ms, ls: "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
         tables = children["StringFileInfo"][2]
         strings = {table: {name: node[1] for name, node in nodes[2].items()} for table, nodes in tables.items()}
-        translation = struct.unpack("<HH", children["VarFileInfo"][2]["Translation"][1])
+        pairs = children["VarFileInfo"][2]["Translation"][1]
+        translation = [struct.unpack_from("<HH", pairs, at) for at in range(0, len(pairs), 4)]
         found[lang] = (quad(file_ms, file_ls), quad(product_ms, product_ls), strings, translation)
     return found
 
@@ -172,8 +173,16 @@ class Installer(unittest.TestCase):
         self.assertEqual(list(info), [2052])
         file_version, product_version, tables, translation = info[2052]
         self.assertEqual((file_version, product_version), (VERSION + ".0", VERSION + ".0"))
-        self.assertEqual(list(tables), ["080404B0"])
-        self.assertEqual(translation, (0x0804, 1200))
+        self.assertEqual(list(tables), ["080404B0", "040904B0"])
+        self.assertEqual(translation, [(0x0804, 1200), (0x0409, 1200)])
+        english = tables["040904B0"]
+        self.assertEqual(english["FileVersion"], VERSION + ".0")
+        self.assertEqual(english["ProductVersion"], VERSION + ".0")
+        self.assertEqual(english["ProductName"], "QUOR-RDS")
+        self.assertEqual(english["OriginalFilename"], "quor-rds-setup.exe")
+        self.assertEqual(set(english), set(tables["080404B0"]), "the same names in both languages")
+        for name, text in english.items():
+            self.assertTrue(text.isascii() or name == "LegalCopyright", (name, text))
         strings = tables["080404B0"]
         self.assertEqual(strings["FileVersion"], VERSION + ".0")
         self.assertEqual(strings["ProductVersion"], VERSION + ".0")

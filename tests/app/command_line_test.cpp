@@ -71,6 +71,60 @@ TEST(CommandLine, LogSwitch) {
   EXPECT_TRUE(ParseCommandLine(L"/LOG=C:\\a.log /S").silent);
 }
 
+TEST(CommandLine, EditionSwitch) {
+  struct Case {
+    const wchar_t* line;
+    InstallMode edition;
+    bool refused;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {L"/S /EDITION=client", Client, false, L"client"},
+      {L"/EDITION=Server", Server, false, L"Server"},
+      {L"/EDITION=CLIENT /S", Client, false, L"CLIENT"},
+      {L"\"/EDITION=client\"", Client, false, L"client"},
+      {L"/S /EDITION=", Unset, true, L""},
+      {L"/S /EDITION=desktop", Unset, true, L"desktop"},
+      {L"/S /EDITION=client /EDITION=bad", Unset, true, L"bad"},   // the last one counts
+      {L"/S /EDITION=bad /EDITION=server", Server, false, L"server"},
+      {L"/edition=client", Unset, false, L""},                    // the switch itself is case-sensitive
+      {L"/EDITIONS=client", Unset, false, L""},
+      {L"x/EDITION=client", Unset, false, L""},
+      {L"/S /D=C:\\x /EDITION=client", Unset, false, L""},        // part of the folder
+      {L"", Unset, false, L""},
+  };
+  for (const Case& c : cases) {
+    const CommandLineOptions options = ParseCommandLine(c.line);
+    EXPECT_EQ(options.edition, c.edition) << c.line;
+    EXPECT_EQ(options.editionRefused, c.refused) << c.line;
+    EXPECT_EQ(options.editionText, c.text) << c.line;
+  }
+}
+
+TEST(CommandLine, PassiveSwitch) {
+  struct Case {
+    const wchar_t* line;
+    bool passive;
+    bool silent;
+    const wchar_t* dir;
+  };
+  const Case cases[] = {
+      {L"/PASSIVE", true, false, L""},
+      {L"/PASSIVE /D=C:\\Deploy", true, false, L"C:\\Deploy"},  // the folder as with /S
+      {L"/PASSIVE /S", false, true, L""},                         // silent wins
+      {L"/S /PASSIVE /D=C:\\x", false, true, L"C:\\x"},
+      {L"/passive", false, false, L""},
+      {L"/PASSIVELY", false, false, L""},
+      {L"/D=C:\\x /PASSIVE", false, false, L""},                 // part of the folder
+  };
+  for (const Case& c : cases) {
+    const CommandLineOptions options = ParseCommandLine(c.line);
+    EXPECT_EQ(options.passive, c.passive) << c.line;
+    EXPECT_EQ(options.silent, c.silent) << c.line;
+    EXPECT_EQ(options.silentDir, c.dir) << c.line;
+  }
+}
+
 TEST(CommandLine, ArgumentsFollowTheProgramName) {
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
       {L"setup.exe /S", L"/S"},

@@ -33,6 +33,7 @@ class RecordingObserver : public InstallObserver {
   }
   void OnProgress(int percent) override { Record(L"progress " + std::to_wstring(percent)); }
   void OnFailed() override { Record(L"failed"); }
+  void OnNewerInstalled(const std::wstring& version) override { Record(L"newer " + version); }
   void OnDone() override { Record(L"done"); }
 
   // What was told so far, once "done" came (or after a bounded wait).
@@ -78,9 +79,11 @@ PrepareReport Report(PrepareOutcome outcome, const std::wstring& folder, Install
 
 class InstallationCourse : public ::testing::Test {
  protected:
-  void Make(bool silent = false, InstallMode remembered = Unset) {
+  void Make(bool silent = false, InstallMode remembered = Unset, InstallMode requested = Unset, bool passive = false) {
     RunValues values;
     values.options.silent = silent;
+    values.options.passive = passive;
+    values.options.edition = requested;
     values.rememberedEdition = remembered;
     installation_.reset(new Installation(values, GetModuleHandleW(nullptr)));
     installation_->SetObserver(&observer_);
@@ -216,6 +219,62 @@ TEST_F(InstallationCourse, AQuitBeforeAnyPreparationEndsAtOnceAndOneAfterTheStar
   started.StartInstallation();
   EXPECT_FALSE(started.Quit());
   observer.UntilDone();  // the refused installation's worker ends before its observer goes
+}
+
+TEST_F(InstallationCourse, QuittingTheWizardEndsAsCancelled) {
+  Make();
+  installation_->ApplyPreparation(Report(PrepareOutcome::kNothing, L"C:\\Q"));
+  EXPECT_TRUE(installation_->Quit());
+  EXPECT_EQ(installation_->ExitCode(), 1602);
+}
+
+TEST_F(InstallationCourse, TheEditionAskedForWinsOverTheRememberedAndTheFoundOne) {
+  struct Case {
+    InstallMode remembered, requested, found, edition;
+  };
+  const Case cases[] = {
+      {Server, Client, Unset, Client}, {Client, Server, Client, Server},  // an edition switch in place
+      {Server, Unset, Unset, Server},  {Unset, Unset, Client, Client},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.requested));
+    Make(false, c.remembered, c.requested);
+    EXPECT_EQ(installation_->RequestedEdition(), c.requested);
+    installation_->ApplyPreparation(
+        Report(c.found == Unset ? PrepareOutcome::kExtracted : PrepareOutcome::kExisting, L"C:\\Q", c.found));
+    EXPECT_EQ(installation_->Edition(), c.edition);
+  }
+}
+
+TEST_F(InstallationCourse, ANewerVersionInstalledChangesNothing) {
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent);
+    RecordingObserver observer;
+    RunValues values;
+    values.options.silent = silent;
+    Installation installation(values, GetModuleHandleW(nullptr));
+    installation.SetObserver(&observer);
+    PrepareReport report = Report(PrepareOutcome::kNewer, L"");
+    report.newerVersion = L"9.0.0";
+    installation.ApplyPreparation(report);
+    EXPECT_EQ(observer.Events(), (Events{L"newer 9.0.0", L"done"}));
+    EXPECT_EQ(installation.ExitCode(), 1638);
+    installation.StartInstallation();  // a click that came late
+    EXPECT_FALSE(installation.Quit());
+    EXPECT_EQ(observer.Events().size(), 2u) << "no installation after it";
+  }
+}
+
+TEST_F(InstallationCourse, APassiveRunStartedAtOnceInstallsAfterTheReport) {
+  Make(false, Unset, Client, /*passive=*/true);
+  EXPECT_TRUE(installation_->IsUnattended());
+  installation_->StartInstallation();  // as the window does on its first paint
+  EXPECT_EQ(observer_.Events(), (Events{L"page installing", L"progress 10"}));
+  installation_->ApplyPreparation(Report(PrepareOutcome::kNothing, L""));
+  EXPECT_EQ(observer_.UntilDone(), (Events{L"page installing", L"progress 10", L"failed", L"done"}))
+      << "no start page, and the empty folder is refused";
+  EXPECT_EQ(installation_->Edition(), Client);
+  EXPECT_EQ(installation_->ExitCode(), 1);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(Usage, NamesEverySwitchAndExitCodeInTheSystemLanguage) {
   const std::wstring chinese = UsageText(0x0804);
   const std::wstring english = UsageText(0x0409);
   for (const std::wstring& text : {chinese, english}) {
-    for (const wchar_t* item : {L"/S", L"/D=", L"/LOG", L"/?", L"\n0\t", L"\n1\t", L"\n2\t"}) {
+    for (const wchar_t* item : {L"/S", L"/PASSIVE", L"/EDITION=server|client", L"/D=", L"/LOG", L"/?", L"\n0\t",
+                                L"\n1\t", L"\n1602\t", L"\n1618\t", L"\n1638\t"}) {
       EXPECT_NE(text.find(item), std::wstring::npos) << item;
     }
   }

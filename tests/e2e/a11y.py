@@ -44,6 +44,31 @@ def tree(prefix, display, window_class):
     return [Element(line) for line in lines if line] if code == 0 else None
 
 
+class TreeWhen:
+    """The accessible tree of a window at the moment a window of another class appears, read by
+    a probe started now, so that a window shown only for moments is not missed."""
+
+    def __init__(self, prefix, display, window_class, awaited_class):
+        self.output = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(["wine", A11Y_PROBE_EXE, "tree-when", window_class, awaited_class],
+                                     env=prefix.env("zh", display), stdout=self.output, stderr=subprocess.DEVNULL)
+
+    def elements(self, timeout=90):
+        """The elements, or None when the awaited window never came (or the other answered nothing)."""
+        code = self.proc.wait(timeout)
+        self.output.seek(0)
+        lines = self.output.read().decode("utf-8", "replace").splitlines()
+        self.output.close()
+        return [Element(line) for line in lines if line] if code == 0 else None
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if not self.output.closed:
+            self.output.close()
+
+
 def named(elements, name):
     return next((e for e in elements if e.name == name), None)
 

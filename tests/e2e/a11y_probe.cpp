@@ -2,6 +2,10 @@
 // for the end-to-end tests:
 //   a11y_probe tree <class>                      the accessible tree of the window's client area,
 //                                                one element a line
+//   a11y_probe tree-when <class> <other class>   the same, as soon as a window of the other class
+//                                                is shown (looked for every few milliseconds, at
+//                                                most a minute): what a window showed while one
+//                                                open only for moments was there
 //   a11y_probe focus <class>                     the element that has the focus
 //   a11y_probe do <class> <name>                 accDoDefaultAction on the first element so named
 //   a11y_probe watch <class> <seconds> <ready> [<n>]
@@ -149,6 +153,16 @@ int Tree(const wchar_t* windowClass) {
   return 0;
 }
 
+int TreeWhen(const wchar_t* windowClass, const wchar_t* awaited) {
+  const DWORD start = GetTickCount();
+  // Shown: its content is in place by then.
+  for (HWND window = nullptr; !window || !IsWindowVisible(window); window = FindWindowW(awaited, nullptr)) {
+    if (GetTickCount() - start > 60000) return 2;
+    Sleep(5);
+  }
+  return Tree(windowClass);
+}
+
 int Focus(const wchar_t* windowClass) {
   IAccessible* root = ClientOf(windowClass);
   if (!root) return 2;
@@ -273,6 +287,8 @@ int wmain(int argc, wchar_t** argv) {
   int rc = 3;
   if (what == L"tree") {
     rc = Tree(argv[2]);
+  } else if (what == L"tree-when" && argc >= 4) {
+    rc = TreeWhen(argv[2], argv[3]);
   } else if (what == L"focus") {
     rc = Focus(argv[2]);
   } else if (what == L"do" && argc >= 4) {

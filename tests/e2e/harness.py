@@ -148,6 +148,23 @@ class Prefix:
         args = ["reg", "add", key, "/t", kind, "/d", data, "/f"] + (["/v", value] if value else ["/ve"])
         self.run(args)
 
+    def processes_named(self, image):
+        """The Unix ids of this prefix's running Windows programs whose command line names the
+        image (Wine shows a program's Windows command line as its process's)."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    line = f.read().decode("utf-8", "replace").lower()
+                if image.lower() not in line:
+                    continue
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    if ("WINEPREFIX=" + self.path).encode() in f.read().split(b"\0"):
+                        found.append(int(pid))
+            except OSError:
+                continue
+        return found
+
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
@@ -293,13 +310,42 @@ def screenshot(display, path=None):
             os.remove(path)
 
 
+def quote_argument(argument):
+    """One argument as Windows' command-line rules read it back (CommandLineToArgvW)."""
+    if argument and not any(c in argument for c in ' \t"'):
+        return argument
+    out, backslashes = '"', 0
+    for c in argument:
+        if c == "\\":
+            backslashes += 1
+            continue
+        out += "\\" * (backslashes * 2 + 1 if c == '"' else backslashes) + c
+        backslashes = 0
+    return out + "\\" * (backslashes * 2) + '"'
+
+
+def exit_code_of(output, status):
+    """The whole exit code the probe printed, checked against the low 8 bits Unix kept."""
+    for line in output.decode("ascii", "replace").splitlines():
+        if line.startswith("exit="):
+            code = int(line[len("exit="):])
+            assert code & 0xFF == status, (code, status)
+            return code
+    raise AssertionError("the probe printed no exit code (status %d)" % status)
+
+
 class Installer:
-    """The real setup program, started under Wine on a display."""
+    """The real setup program, started under Wine on a display. It runs under the probe, which
+    reports its whole exit code: Wine hands Unix only the low 8 bits, so 1602 would read as 66."""
 
     def __init__(self, prefix, display, args=(), locale="zh", exe=SETUP_EXE):
         self.prefix, self.display = prefix, display
-        self.proc = subprocess.Popen(["wine", exe] + list(args), env=prefix.env(locale, display),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.image = os.path.basename(exe)
+        self.output = tempfile.TemporaryFile()
+        line = " ".join(quote_argument(a) for a in [windows_path(exe)] + list(args))
+        env = dict(prefix.env(locale, display), QUOR_COMMAND_LINE=line)
+        self.proc = subprocess.Popen(["wine", required_file("QUOR_PROBE_EXE"), "run"], env=env,
+                                     stdout=self.output, stderr=subprocess.DEVNULL)
 
     def wait_window(self, name=None, cls=None, timeout=60):
         return wait_for(lambda: find_window(self.display, name, cls), timeout,
@@ -307,15 +353,22 @@ class Installer:
 
     def wait_exit(self, timeout=120):
         """The exit code."""
-        return self.proc.wait(timeout)
+        status = self.proc.wait(timeout)
+        if self.output.closed:  # ended by kill()
+            return status
+        self.output.seek(0)
+        return exit_code_of(self.output.read(), status)
 
     def running(self):
         return self.proc.poll() is None
 
     def kill(self):
+        """Ends the probe, whose job then ends the installer; waits until that is gone too."""
         if self.running():
             self.proc.kill()
             self.proc.wait()
+        wait_for(lambda: not self.prefix.processes_named(self.image), 30, what="the installer to be gone")
+        self.output.close()
 
 
 PROBE_EXE = os.environ.get("QUOR_PROBE_EXE")

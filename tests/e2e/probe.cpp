@@ -12,7 +12,9 @@
 //   probe texts <class>     the texts of the window's child controls, one line each (UTF-8;
 //                           a line break inside a text becomes "\n")
 //   probe run               runs the command line in $QUOR_COMMAND_LINE exactly as written (no
-//                           quoting added) and exits with its exit code
+//                           quoting added), prints "exit=<code>" with its whole exit code (a Unix
+//                           exit status keeps only the low 8 bits) and exits with it. The program
+//                           runs in a job that ends it when the probe is ended.
 // The answer goes to standard output; the exit code is 2 when no such window or link exists.
 #include <windows.h>
 #include <objbase.h>
@@ -56,13 +58,23 @@ int RunExactly() {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+  // Held until the probe ends, however it ends: then the program goes with it.
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  // Only the program itself: what it starts (the installed product) lives on.
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
+  if (job) SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &process))
     return 3;
+  if (job) AssignProcessToJobObject(job, process.hProcess);
+  ResumeThread(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 3;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  std::printf("exit=%lu\n", code);
+  std::fflush(stdout);
   return static_cast<int>(code);
 }
 

@@ -76,11 +76,11 @@ class CommandLine(InstallerTestCase):
         for arguments, what in (((), "a second wizard"), (("/S",), "a silent one")):
             with self.subTest(what):
                 self.start(*arguments)
-                self.assertEqual(self.wait_exit(), 2)
+                self.assertEqual(self.wait_exit(), 1618)
         self.assertTrue(running.running())
         self.assertIsNone(self.reg(APP_PATHS + r"\quor_server.exe"), "the silent one installed nothing")
         first.click(*CLOSE_BUTTON)
-        self.assertEqual(running.wait_exit(), 0)
+        self.assertEqual(running.wait_exit(), 1602)
         self.assertFalse(self.exists(DEFAULT_DIR))
 
 
@@ -110,7 +110,7 @@ class EditionLookup(InstallerTestCase):
                 if folder != DEFAULT_DIR:
                     self.assertFalse(self.exists(DEFAULT_DIR), "nothing extracted")
                 window.click(*CLOSE_BUTTON)
-                self.assertEqual(self.wait_exit(), 0)
+                self.assertEqual(self.wait_exit(), 1602)
                 self.assertTrue(self.exists(folder + r"\quor_%s.exe" % ("server" if folder == DEFAULT_DIR else "client")))
                 self.prefix.run(["wineserver", "-k"])
 

@@ -158,7 +158,7 @@ class FoldersNotOurs(FailureCase):
                     window.click(*SERVER_OPTION)
                     self.wait_pixel(366, 332, BLUE)
                     window.click(*INSTALL_BUTTON)
-                self.assertEqual(self.wait_exit(), 0)
+                self.assertEqual(self.wait_exit(), 1602 if action == "quit" else 0)
                 self.assertTrue(self.exists(DEFAULT_DIR + r"\notes.txt"), action)
                 self.assertEqual(self.exists(DEFAULT_DIR + r"\uninst.exe"), action == "install")
                 if action == "install":
@@ -199,7 +199,7 @@ class ClosingFromOutside(FailureCase):
                     self.press_alt_f4(window)  # real keys from the X server this time
                 else:
                     harness.probe(self.prefix, "close", "UIMainFrame", self.display)
-                self.assertEqual(self.wait_exit(), 0, self.log())
+                self.assertEqual(self.wait_exit(), 1602, self.log())
                 self.assertFalse(self.exists(DEFAULT_DIR), "the prepared folder is removed")
 
 

@@ -50,7 +50,7 @@ class Installation(InstallerTestCase):
                          '"%s"' % uninstaller if " " in uninstaller else uninstaller)
         self.assertEqual(self.reg(UNINSTALL_KEY, "DisplayIcon"), program)
         self.assertEqual(self.reg(UNINSTALL_KEY, "DisplayVersion"), "4.1.1")
-        self.assertEqual(self.reg(UNINSTALL_KEY, "URLInfoAbout"), "")
+        self.assertIsNone(self.reg(UNINSTALL_KEY, "URLInfoAbout"), "no address set: no value")
         self.assertEqual(self.reg(UNINSTALL_KEY, "Publisher"), "澜岫科技")
 
     def assert_installed_files(self, folder, kept, deleted):
@@ -139,7 +139,7 @@ class Installation(InstallerTestCase):
         window = self.start_wizard()
         self.wait_prepared()
         window.click(*CLOSE_BUTTON)
-        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.wait_exit(), 1602)
         self.assertFalse(self.exists(DEFAULT_DIR))
 
     def test_quit_link_on_the_existing_installation_page_removes_nothing(self):
@@ -149,7 +149,7 @@ class Installation(InstallerTestCase):
         window = self.start_wizard()
         self.wait_pixel(366, 332, BLUE)
         window.click(*QUIT_LINK)
-        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.wait_exit(), 1602)
         self.assertTrue(self.exists(folder + r"\keep.txt"))
 
     def test_unwritable_destination_shows_the_popup_and_writes_nothing(self):

@@ -92,7 +92,7 @@ class KeyboardOnly(InstallerTestCase):
         harness.wait_for(lambda: self.focused() == "继续安装", 10, what="the page's first control focused")
         self.tab_to("退出安装", window)
         window.key("Return")
-        self.assertEqual(self.wait_exit(60), 0)
+        self.assertEqual(self.wait_exit(60), 1602)
         self.assertTrue(self.exists(folder), "quitting leaves an existing installation alone")
 
     def test_alt_f4_reaches_the_close_handling(self):
@@ -100,7 +100,7 @@ class KeyboardOnly(InstallerTestCase):
         self.wait_prepared()
         a11y.give_keyboard(window)
         window.key("alt+F4")
-        self.assertEqual(self.wait_exit(60), 0)
+        self.assertEqual(self.wait_exit(60), 1602)
 
 
 class PopupKeyboard(InstallerTestCase):

@@ -42,7 +42,7 @@ class ReadOnlyPayload(FailureCase):
                 self.assert_read_only(DEFAULT_DIR + r"\uninst.exe")
                 if how == "quit":
                     window.click(*CLOSE_BUTTON)
-                    self.assertEqual(self.wait_exit(), 0)
+                    self.assertEqual(self.wait_exit(), 1602)  # cancelled
                 else:
                     window.click(*SERVER_OPTION)
                     self.type_folder(window, "C:\\")  # a drive root: refused, the prepared folder goes

@@ -118,6 +118,21 @@ class PayloadOptionsTest(unittest.TestCase):
         self.assertIn("not a readable ZIP archive", result.stdout + result.stderr)
         self.assertFalse(os.path.exists(self.output))
 
+    def test_a_payload_refused_later_leaves_no_installer_made_from_the_one_before(self):
+        given = os.path.join(self.work.name, "payload.zip")
+        with zipfile.ZipFile(given, "w") as archive:
+            archive.writestr("uninst.exe", b"MZ uninst")
+        self.assertEqual(self.configure("-DQUOR_PAYLOAD_ZIP=" + given).returncode, 0)
+        self.build_payload()
+        installer = os.path.join(self.build, "installer.exe")
+        write(installer, b"MZ the installer made from the good payload")
+
+        write(given, b"this is not a zip archive")
+        result = subprocess.run([CMAKE, "--build", self.build], capture_output=True, text=True)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("not a readable ZIP archive", result.stdout + result.stderr)
+        self.assertFalse(os.path.exists(installer), "no installer with the old payload under the release name")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -20,7 +20,8 @@ class BuildSettings(unittest.TestCase):
 
     def configure(self, *options):
         # Every case names every setting, so no earlier case's value is left in the cache.
-        defaults = {"QUOR_VERSION": "4.1.1", "QUOR_SIGN_PKCS12": "", "QUOR_SIGN_PASSWORD_FILE": ""}
+        defaults = {"QUOR_VERSION": "4.1.1", "QUOR_SIGN_PKCS12": "", "QUOR_SIGN_PASSWORD_FILE": "",
+                    "QUOR_DOWNLOAD_URL": "", "QUOR_WINGET_ID": "Lanxiu.QUOR-RDS"}
         defaults.update(option.split("=", 1) for option in options)
         return release_build.configure(os.path.join(self.work, "tree"),
                                        *("-D%s=%s" % item for item in defaults.items()))
@@ -35,6 +36,12 @@ class BuildSettings(unittest.TestCase):
             ("QUOR_SIGN_PASSWORD_FILE", ["QUOR_SIGN_PKCS12=" + self.p12]),
             ("QUOR_SIGN_PKCS12", ["QUOR_SIGN_PKCS12=" + self.p12 + ".missing",
                                   "QUOR_SIGN_PASSWORD_FILE=" + self.password]),
+            ("QUOR_DOWNLOAD_URL", ["QUOR_DOWNLOAD_URL=http://example.com/setup.exe"]),   # winget wants https
+            ("QUOR_DOWNLOAD_URL", ["QUOR_DOWNLOAD_URL=https://example.com/my setup.exe"]),
+            ("QUOR_WINGET_ID", ["QUOR_DOWNLOAD_URL=https://example.com/s.exe", "QUOR_WINGET_ID=QUOR-RDS"]),
+            ("QUOR_WINGET_ID", ["QUOR_DOWNLOAD_URL=https://example.com/s.exe", "QUOR_WINGET_ID=Lanxiu.QUOR RDS"]),
+            ("QUOR_WINGET_ID", ["QUOR_DOWNLOAD_URL=https://example.com/s.exe", "QUOR_WINGET_ID=Lanxiu..RDS"]),
+            ("QUOR_WINGET_ID", ["QUOR_DOWNLOAD_URL=https://example.com/s.exe", "QUOR_WINGET_ID=Lanxiu." + "x" * 33]),
         ]
         for named, options in cases:
             with self.subTest(options=options):
@@ -47,6 +54,16 @@ class BuildSettings(unittest.TestCase):
             with self.subTest(version=version):
                 result = self.configure("QUOR_VERSION=" + version)
                 self.assertEqual(result.returncode, 0, result.stdout[-2000:])
+        for package in ("Lanxiu.QUOR-RDS", "Lanxiu.QuorRds.Server"):
+            with self.subTest(package=package):
+                result = self.configure("QUOR_DOWNLOAD_URL=https://example.com/quor/setup-4.1.1.exe?x=1",
+                                        "QUOR_WINGET_ID=" + package)
+                self.assertEqual(result.returncode, 0, result.stdout[-2000:])
+
+    def test_no_setting_is_reported_as_unused(self):
+        result = self.configure("QUOR_URL_INFO_ABOUT=https://example.com/", "QUOR_PAYLOAD_DIR=")
+        self.assertEqual(result.returncode, 0, result.stdout[-2000:])
+        self.assertNotIn("not used by the project", result.stdout)
 
 
 if __name__ == "__main__":

@@ -18,9 +18,16 @@ using namespace sysops_test;
 
 namespace {
 
-std::wstring ShortcutTarget(const std::wstring& link, std::wstring* description = nullptr) {
-  CoInitialize(nullptr);
+// What a saved link holds, read back through the shell.
+struct LinkFields {
   std::wstring target = L"<unreadable>";
+  std::wstring workingFolder, icon, description;
+  int iconIndex = -1;
+};
+
+LinkFields ReadLink(const std::wstring& link) {
+  CoInitialize(nullptr);
+  LinkFields fields;
   IShellLinkW* shellLink = nullptr;
   if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                  reinterpret_cast<void**>(&shellLink)))) {
@@ -29,15 +36,31 @@ std::wstring ShortcutTarget(const std::wstring& link, std::wstring* description 
       wchar_t buffer[MAX_PATH] = {};
       if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
           SUCCEEDED(shellLink->GetPath(buffer, MAX_PATH, nullptr, 0))) {
-        target = buffer;
-        if (description && SUCCEEDED(shellLink->GetDescription(buffer, MAX_PATH))) *description = buffer;
+        fields.target = buffer;
+        buffer[0] = 0;
+        shellLink->GetWorkingDirectory(buffer, MAX_PATH);
+        fields.workingFolder = buffer;
+        buffer[0] = 0;
+        shellLink->GetIconLocation(buffer, MAX_PATH, &fields.iconIndex);
+        fields.icon = buffer;
+        buffer[0] = 0;
+        shellLink->GetDescription(buffer, MAX_PATH);
+        fields.description = buffer;
       }
       file->Release();
     }
     shellLink->Release();
   }
   CoUninitialize();
-  return target;
+  return fields;
+}
+
+std::wstring ShortcutTarget(const std::wstring& link) { return ReadLink(link).target; }
+
+Shortcut To(const std::wstring& target) {
+  Shortcut link;
+  link.target = target;
+  return link;
 }
 
 struct RegValue {
@@ -103,16 +126,49 @@ TEST(CreateShortcut, SavesALinkThatReadsBackAndReplacesAnOldOne) {
   WriteFileBytes(folder + L"\\first.exe", "MZ");
   WriteFileBytes(folder + L"\\second.exe", "MZ");
   const std::wstring link = folder + L"\\卸载澜岫穿透客户端.lnk";  // UTF-16 all the way: any code page
-  EXPECT_TRUE(CreateShortcut(folder + L"\\first.exe", link));
+  EXPECT_TRUE(CreateShortcut(To(folder + L"\\first.exe"), link));
   EXPECT_EQ(ShortcutTarget(link), folder + L"\\first.exe");
-  EXPECT_TRUE(CreateShortcut(folder + L"\\second.exe", link));
+  EXPECT_TRUE(CreateShortcut(To(folder + L"\\second.exe"), link));
   EXPECT_EQ(ShortcutTarget(link), folder + L"\\second.exe");
   EXPECT_EQ(ListFolder(folder).size(), 3u);
 }
 
+TEST(CreateShortcut, StoresTheWorkingFolderTheIconAndTheDescription) {
+  const std::wstring folder = FreshFolder() + L"\\Program Files";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  WriteFileBytes(folder + L"\\quor_client.exe", "MZ");
+  WriteFileBytes(folder + L"\\uninst.exe", "MZ");
+  const std::wstring link = folder + L"\\卸载澜岫穿透客户端.lnk";
+  ASSERT_TRUE(CreateShortcut({folder + L"\\uninst.exe", folder, folder + L"\\quor_client.exe", L"卸载澜岫穿透客户端"}, link));
+  const LinkFields fields = ReadLink(link);
+  EXPECT_EQ(fields.target, folder + L"\\uninst.exe");
+  EXPECT_EQ(fields.workingFolder, folder);
+  EXPECT_EQ(fields.icon, folder + L"\\quor_client.exe");
+  EXPECT_EQ(fields.iconIndex, 0);
+  EXPECT_EQ(fields.description, L"卸载澜岫穿透客户端");
+  // A working folder or icon past the path limit is refused like the target.
+  EXPECT_FALSE(CreateShortcut({folder + L"\\uninst.exe", L"C:\\" + std::wstring(257, L'w'), L"", L""}, folder + L"\\w.lnk"));
+  EXPECT_FALSE(CreateShortcut({folder + L"\\uninst.exe", L"", L"C:\\" + std::wstring(257, L'i'), L""}, folder + L"\\i.lnk"));
+  EXPECT_FALSE(Exists(folder + L"\\w.lnk") || Exists(folder + L"\\i.lnk"));
+}
+
+TEST(DesktopFolder, TheSystemAccountsLinksGoToTheCommonDesktop) {
+  wchar_t common[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_DESKTOPDIRECTORY, FALSE));
+  EXPECT_EQ(DesktopFolder(true), common);
+  wchar_t user[MAX_PATH] = {};
+  DWORD bytes = sizeof user;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                         L"Desktop", RRF_RT_REG_SZ, nullptr, user, &bytes), ERROR_SUCCESS);
+  EXPECT_EQ(DesktopFolder(false), user);
+  EXPECT_NE(DesktopFolder(true), DesktopFolder(false));
+  // This test runs as an ordinary account.
+  EXPECT_FALSE(RunsAsLocalSystem());
+}
+
 TEST(CreateShortcut, MissingFolderIsFalseAndLeavesNoFile) {
   const std::wstring folder = FreshFolder();
-  EXPECT_FALSE(CreateShortcut(L"C:\\windows\\notepad.exe", folder + L"\\missing\\x.lnk"));
+  EXPECT_FALSE(CreateShortcut(To(L"C:\\windows\\notepad.exe"), folder + L"\\missing\\x.lnk"));
   EXPECT_TRUE(ListFolder(folder).empty());
 }
 
@@ -123,17 +179,17 @@ TEST(CreateShortcut, PathsOver259UnitsAreRefused) {
   ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
   const std::wstring fits = deep + L"\\ab.lnk";  // 257 units
   ASSERT_EQ(fits.size(), 257u);
-  EXPECT_TRUE(CreateShortcut(L"C:\\windows\\notepad.exe", fits));
+  EXPECT_TRUE(CreateShortcut(To(L"C:\\windows\\notepad.exe"), fits));
   const std::wstring overlong = deep + L"\\abcde.lnk";
   ASSERT_EQ(overlong.size(), 260u);
-  EXPECT_FALSE(CreateShortcut(L"C:\\windows\\notepad.exe", overlong));
-  EXPECT_FALSE(CreateShortcut(L"C:\\" + std::wstring(257, L't'), deep + L"\\t.lnk"));
+  EXPECT_FALSE(CreateShortcut(To(L"C:\\windows\\notepad.exe"), overlong));
+  EXPECT_FALSE(CreateShortcut(To(L"C:\\" + std::wstring(257, L't')), deep + L"\\t.lnk"));
   EXPECT_EQ(ListFolder(deep), std::vector<std::wstring>{L"ab.lnk"});
 }
 
 TEST(CreateShortcut, WorksInEitherApartmentAndLeavesTheThreadsComStateAsItWas) {
   const std::wstring folder = FreshFolder();
-  const std::wstring notepad = L"C:\\windows\\notepad.exe";
+  const Shortcut notepad = To(L"C:\\windows\\notepad.exe");
   // On its own it enters the multithreaded apartment, which needs no window, and leaves it.
   EXPECT_TRUE(CreateShortcut(notepad, folder + L"\\a.lnk"));
   EXPECT_EQ(CoInitialize(nullptr), S_OK) << "the thread is out of COM again";
@@ -189,31 +245,28 @@ class DesktopShortcut : public ::testing::Test {
 }  // namespace
 
 // The Chinese names in every code page: the path never goes through the ANSI one.
-TEST_F(DesktopShortcut, NamedByInstallMode) {
-  struct Case {
-    InstallMode mode;
-    const wchar_t* name;
-  };
-  for (const Case& c : {Case{Client, L"澜岫穿透客户端.lnk"}, Case{Server, L"澜岫穿透服务端.lnk"},
-                        Case{Unset, L"澜岫穿透服务端.lnk"}}) {
-    SCOPED_TRACE(static_cast<int>(c.mode));
-    for (const std::wstring& name : ListFolder(desktop_)) DeleteFileW((desktop_ + L"\\" + name).c_str());
-    CreateDesktopShortcut(target_, c.mode);
-    EXPECT_EQ(ListFolder(desktop_), std::vector<std::wstring>{c.name});
-    std::wstring description;
-    EXPECT_EQ(ShortcutTarget(desktop_ + L"\\" + c.name, &description), target_);
-    EXPECT_EQ(description, L"澜岫穿透");
+TEST_F(DesktopShortcut, NamedAsGivenWithItsFields) {
+  for (const wchar_t* name : {L"澜岫穿透客户端.lnk", L"澜岫穿透服务端.lnk"}) {
+    SCOPED_TRACE(name);
+    for (const std::wstring& old : ListFolder(desktop_)) DeleteFileW((desktop_ + L"\\" + old).c_str());
+    EXPECT_EQ(CreateDesktopShortcut({target_, desktop_, target_, L"澜岫穿透"}, name), desktop_ + L"\\" + name);
+    EXPECT_EQ(ListFolder(desktop_), std::vector<std::wstring>{name});
+    const LinkFields fields = ReadLink(desktop_ + L"\\" + name);
+    EXPECT_EQ(fields.target, target_);
+    EXPECT_EQ(fields.workingFolder, desktop_);
+    EXPECT_EQ(fields.icon, target_);
+    EXPECT_EQ(fields.description, L"澜岫穿透");
   }
 }
 
 TEST_F(DesktopShortcut, CreateShortcutKeepsChineseNamesInEveryCodePage) {
-  EXPECT_TRUE(CreateShortcut(target_, desktop_ + L"\\澜岫穿透客户端.lnk"));
+  EXPECT_TRUE(CreateShortcut(To(target_), desktop_ + L"\\澜岫穿透客户端.lnk"));
   EXPECT_EQ(ShortcutTarget(desktop_ + L"\\澜岫穿透客户端.lnk"), target_);
 }
 
 TEST_F(DesktopShortcut, ReplacesAnExistingShortcut) {
-  CreateDesktopShortcut(desktop_ + L"\\old.exe", Client);
-  CreateDesktopShortcut(target_, Client);
+  CreateDesktopShortcut(To(desktop_ + L"\\old.exe"), L"澜岫穿透客户端.lnk");
+  CreateDesktopShortcut(To(target_), L"澜岫穿透客户端.lnk");
   EXPECT_EQ(ShortcutTarget(desktop_ + L"\\澜岫穿透客户端.lnk"), target_);
 }
 
@@ -226,15 +279,16 @@ TEST_F(DesktopShortcut, LinkPathsStopAt259Units) {
     desktop += std::wstring(linkUnits - nameUnits - desktop.size(), L'd');
     ASSERT_TRUE(CreateDirectoryW(desktop.c_str(), nullptr));
     ASSERT_EQ(SetShellFolder(desktop), ERROR_SUCCESS);
-    CreateDesktopShortcut(target_, Client);
+    const std::wstring made = CreateDesktopShortcut(To(target_), L"澜岫穿透客户端.lnk");
     EXPECT_EQ(ListFolder(desktop).size(), linkUnits == 259 ? 1u : 0u);
+    EXPECT_EQ(made.empty(), linkUnits == 260);
   }
   ASSERT_EQ(SetShellFolder(desktop_), ERROR_SUCCESS);
 }
 
 TEST_F(DesktopShortcut, UnreadableDesktopMakesNone) {
   ASSERT_EQ(SetShellFolder(std::wstring(300, L'x')), ERROR_SUCCESS);  // longer than 255 characters
-  CreateDesktopShortcut(target_, Client);
+  EXPECT_EQ(CreateDesktopShortcut(To(target_), L"澜岫穿透客户端.lnk"), L"");
   ASSERT_EQ(SetShellFolder(desktop_), ERROR_SUCCESS);
   EXPECT_TRUE(ListFolder(desktop_).empty());
 }

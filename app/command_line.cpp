@@ -69,6 +69,8 @@ CommandLineOptions ParseCommandLine(const std::wstring& arguments) {
     } else if (argument.compare(0, 5, L"/LOG=") == 0) {
       options.log = true;
       options.logFile = argument.substr(5);
+    } else if (argument.compare(0, 6, L"/LANG=") == 0) {
+      options.language = argument.substr(6);
     }
   }
   if (options.silent) options.passive = false;

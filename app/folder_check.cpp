@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/path.h"
+#include "base/win32/unique_handle.h"
 #include "sysops/payload.h"
 
 namespace {
@@ -30,6 +32,26 @@ std::wstring ParentOf(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
 
+// Whether a file can be made in the folder: a hidden probe that goes again when its handle closes.
+bool CanWriteInto(const std::wstring& folder) {
+  const std::wstring probe = JoinPath(folder, L".quor-rds-probe-" + std::to_wstring(GetCurrentProcessId()));
+  UniqueHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return file.valid() || GetLastError() == ERROR_FILE_EXISTS;
+}
+
+// What the system says of the innermost part of the folder that is there (the folder itself when
+// it exists): a file, where a folder must be, or a folder nothing can be written into.
+FolderProblem CheckFolderPlace(const std::wstring& folder) {
+  for (std::wstring path = folder; !path.empty(); path = ParentOf(path)) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderProblem::kBelowFile;
+    return CanWriteInto(path) ? FolderProblem::kNone : FolderProblem::kNotWritable;
+  }
+  return FolderProblem::kNone;  // nothing of it can be looked at: the extraction reports it
+}
+
 }  // namespace
 
 FolderProblem CheckInstallFolder(const std::wstring& folder, HMODULE payloadModule) {
@@ -39,7 +61,7 @@ FolderProblem CheckInstallFolder(const std::wstring& folder, HMODULE payloadModu
   if (problem != FolderProblem::kNone) return problem;
   const std::wstring root = DriveRootOf(folder);
   if (!root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) return FolderProblem::kNoDrive;
-  return FolderProblem::kNone;
+  return CheckFolderPlace(folder);
 }
 
 bool IsMissing(const std::wstring& path) {

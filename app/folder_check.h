@@ -8,7 +8,9 @@
 #include "app/folder_rules.h"
 
 // The text rules of folder_rules.h with the longest name the installation writes below the folder
-// (the payload's longest entry, the program, the version marker), and that its drive exists.
+// (the payload's longest entry, the program, the version marker), that its drive exists, that no
+// part of it is a file, and that a file can be written where it is or would be made. The wizard
+// asks before it leaves the folder's page, the installation again before it touches anything.
 FolderProblem CheckInstallFolder(const std::wstring& folder, HMODULE payloadModule);
 
 // True only when the system says the path does not exist; a path it cannot look at counts as

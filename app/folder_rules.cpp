@@ -64,6 +64,8 @@ const wchar_t* FolderProblemText(FolderProblem problem) {
     case FolderProblem::kDriveRoot: return L"a drive or share root";
     case FolderProblem::kTooLong: return L"too long for the files below it";
     case FolderProblem::kNoDrive: return L"on a drive that does not exist";
+    case FolderProblem::kBelowFile: return L"below a file";
+    case FolderProblem::kNotWritable: return L"not writable";
   }
   return L"?";
 }

@@ -11,6 +11,8 @@ enum class FolderProblem {
   kDriveRoot,  // "C:\" or a share's root: the product gets a folder of its own
   kTooLong,    // a file path built below it would pass the system's limit (base/path.h)
   kNoDrive,    // its drive does not exist (found by folder_check)
+  kBelowFile,  // a part of it is a file, so no folder can be made there (found by folder_check)
+  kNotWritable,  // nothing can be written where it is or would be made (found by folder_check)
 };
 
 // `longestName`: the longest name the installation appends below the folder (the longest

@@ -12,7 +12,8 @@
 
 using namespace DuiLib;
 
-CInstallFrameWnd::CInstallFrameWnd(Installation& installation) : m_installation(installation) {
+CInstallFrameWnd::CInstallFrameWnd(Installation& installation, const std::wstring& language)
+    : m_installation(installation), m_sLanguage(language) {
   m_installation.SetObserver(this);
 }
 
@@ -37,10 +38,7 @@ LRESULT CInstallFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
   }
   LRESULT result = 0;
   if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
-  if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) {  // a key no control took: leave, as the close button does
-    RequestClose();
-    return 0;
-  }
+  if (uMsg == WM_KEYDOWN && OnDialogKey(wParam)) return 0;
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
@@ -49,9 +47,8 @@ LRESULT CInstallFrameWnd::OnCreate() {
   if (CPaintManagerUI::GetResourceZip().empty() && !LoadSkinArchive(CPaintManagerUI::GetResourceDll()))
     return 0;
 
-  const std::wstring language = IsChineseSystemLocale(GetSystemDefaultLCID()) ? L"zh_cn" : L"en";
-  WriteSetting(L"Language", language);
-  CPaintManagerUI::SetLang(ReadSetting(L"Language", language));
+  WriteSetting(L"Language", m_sLanguage);
+  CPaintManagerUI::SetLang(ReadSetting(L"Language", m_sLanguage));
 
   if (ReadSetting(L"PeerForward", L"Default") != L"off") WriteSetting(L"PeerForward", L"on");
 
@@ -144,6 +141,8 @@ void CInstallFrameWnd::OnPage(InstallPage page, const std::wstring& folder) {
     if (page == InstallPage::kInstalling) {
       if (m_pCloseBtn) m_pCloseBtn->SetEnabled(false);
       SelectMainPage(MainPage::kInstalling);
+      // What a reader should follow now, however the installation was started.
+      if (m_pProgress) m_pm.SetFocus(m_pProgress);
       return;
     }
     SelectMainPage(page == InstallPage::kExisting ? MainPage::kExisting : MainPage::kStart);

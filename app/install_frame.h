@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "app/install_observer.h"
 #include "app/installation.h"
+#include "app/popup_texts.h"
 #include "kit/core/builder.h"
 #include "kit/core/controls.h"
 #include "kit/win32/paint_manager_ui.h"
@@ -29,7 +31,8 @@ enum class ModeButton : int { kShowDetail = 0, kShowQuick = 1 };
 
 class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public InstallObserver {
  public:
-  explicit CInstallFrameWnd(Installation& installation);
+  // `language`: the UI language, "zh_cn" or "en", written to the settings file and handed to the kit.
+  CInstallFrameWnd(Installation& installation, const std::wstring& language);
 
   LPCTSTR GetWindowClassName() const override { return L"UIMainFrame"; }
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
@@ -49,14 +52,16 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   void OnDone() override;
 
   // Shows the failure popup modally on the calling thread; its close code, or 2 when one is open.
-  UINT ShowFailurePopup();
-  // The same popup with another message. In a passive run it closes itself after a few seconds.
+  UINT ShowFailurePopup(const std::vector<PopupText>& message = CopyFailedMessage());
+  // The same popup with a message of its own. In a passive run it closes itself after a few seconds.
   UINT ShowMessagePopup(const std::wstring& text);
   bool IsPopupOpen() const { return m_pPopup != nullptr; }
   // The window's controls, for tests that drive it as the user does.
   DuiLib::CPaintManagerUI& PaintManager() { return m_pm; }
 
  private:
+  // Creates, fills and shows the popup modally.
+  UINT ShowPopup(const std::function<void(PopUpMsgWnd&)>& fill);
   LRESULT OnCreate();
   LRESULT OnNcHitTest(LPARAM lParam);
   void OnSize();
@@ -64,6 +69,9 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnPrepareDone(const PrepareReport& report);
   void RequestClose();
+  // Enter and Escape that no control took: the page's default button, and the close button's way.
+  bool OnDialogKey(WPARAM key);
+  DuiLib::CButtonUI* DefaultButton() const;
 
   // The controls the logic uses, looked up once after the tree is built (wizard_controls.cpp).
   void FindControls();
@@ -76,10 +84,13 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   void OnClick(DuiLib::CControlUI* sender);
   void ApplyEditionOptionRule(DuiLib::COptionUI* clicked, DuiLib::COptionUI* other);
   void InstallChosenEdition();
+  // A folder the installation would refuse is told here, and the user is back at its text.
+  bool AcceptChosenFolder();
   void Quit();
   void BrowseForInstallFolder();
 
   Installation& m_installation;
+  const std::wstring m_sLanguage;
   DuiLib::CPaintManagerUI m_pm;
   // Set by the thread that shows the failure popup, read by others.
   std::atomic<PopUpMsgWnd*> m_pPopup{nullptr};
@@ -92,9 +103,11 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   DuiLib::CTabLayoutUI* m_pModeTab = nullptr;
   DuiLib::COptionUI* m_pServerOption = nullptr;
   DuiLib::COptionUI* m_pClientOption = nullptr;
-  DuiLib::CControlUI* m_pInstallBtn = nullptr;
-  DuiLib::CControlUI* m_pSmallInstallBtn = nullptr;
+  DuiLib::CButtonUI* m_pInstallBtn = nullptr;
+  DuiLib::CButtonUI* m_pSmallInstallBtn = nullptr;
   DuiLib::CControlUI* m_pFolderEdit = nullptr;
   DuiLib::CProgressUI* m_pProgress = nullptr;
   DuiLib::CControlUI* m_pQuitLink = nullptr;
+  DuiLib::CButtonUI* m_pContinueBtn = nullptr;
+  DuiLib::CButtonUI* m_pBackBtn = nullptr;
 };

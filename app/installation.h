@@ -54,6 +54,8 @@ class Installation {
   // The edition the command line asked for, or Unset.
   InstallMode RequestedEdition() const { return m_values.options.edition; }
   bool IsStarted() const { return m_bStarted; }
+  // The preparation has reported, so the folder is the one an installation would use.
+  bool IsPrepared() const { return m_bReported; }
   // The edition an installation started now would install.
   InstallMode Edition() const { return m_installMode; }
   const std::wstring& Folder() const { return m_sInstallDir; }

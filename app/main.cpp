@@ -32,8 +32,8 @@ void RestrictDllSearchToSystemFolder() {
 // The wizard on the main thread until a quit message ends its loop.
 int RunWizard(const RunValues& values) {
   Installation installation(values, CPaintManagerUI::GetResourceDll());
-  auto* frame = new CInstallFrameWnd(installation);
-  const std::wstring title = WindowTitleForLocale(GetSystemDefaultLCID());
+  auto* frame = new CInstallFrameWnd(installation, values.language);
+  const std::wstring title = WindowTitle(values.language);
   if (!frame->Create(nullptr, title.c_str(), WS_MINIMIZEBOX, WS_EX_APPWINDOW | WS_EX_STATICEDGE,
                      0, 0, 616, 397, nullptr)) {
     // Nothing to show and nothing to wait for.
@@ -49,9 +49,10 @@ int RunWizard(const RunValues& values) {
 }
 
 int Run(HINSTANCE instance, const char* ansiCommandLine) {
-  if (IsUsageRequest(ansiCommandLine)) return ShowUsage();
   const std::wstring commandLine = GetCommandLineW();
   const CommandLineOptions options = ParseCommandLine(ArgumentsOf(commandLine));
+  const std::wstring language = UiLanguage(options.language, GetSystemDefaultLCID());
+  if (IsUsageRequest(ansiCommandLine)) return ShowUsage(language);
   if (options.log) OpenInstallLog(options.logFile);
   LogLine(L"command line: " + commandLine);
   if (options.editionRefused) {
@@ -68,6 +69,7 @@ int Run(HINSTANCE instance, const char* ansiCommandLine) {
 
   RunValues values;
   values.options = options;
+  values.language = language;
   values.rememberedEdition = InstallModeFromSetting(ReadInstallModeSetting());
   const InstallMode remembered = values.rememberedEdition;
   LogLine(std::wstring(options.silent ? L"silent" : options.passive ? L"passive" : L"wizard") +

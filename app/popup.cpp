@@ -1,5 +1,6 @@
 #include "app/popup.h"
 
+#include <functional>
 #include <string>
 
 #include "app/caption_hit_test.h"
@@ -35,6 +36,11 @@ LRESULT PopUpMsgWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   result = HandleCustomMessage(uMsg, wParam, lParam, handled);
   if (handled) return result;
   if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+  // Enter and Escape that no button took: the message's OK; for a question Escape is its no.
+  if (uMsg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    Close(wParam == VK_ESCAPE && m_nMsgType == 1 ? 2 : 1);
+    return 0;
+  }
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
@@ -95,20 +101,40 @@ void PopUpMsgWnd::OnWindowInit() {
   }
 }
 
+void PopUpMsgWnd::SetMessage(const std::vector<PopupText>& pieces) {
+  std::wstring text;
+  for (const PopupText& piece : pieces) {
+    const std::wstring* translated = m_pm.GetString(piece.id);
+    text += translated ? *translated : piece.chinese;
+  }
+  if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
+}
+
 void PopUpMsgWnd::SetMessageText(const std::wstring& text) {
   if (CControlUI* message = m_pm.FindControl(L"Text.Msg")) message->SetText(text);
 }
 
-UINT CInstallFrameWnd::ShowFailurePopup() { return ShowMessagePopup(L"安装失败，拷贝文件错误!"); }
+void PopUpMsgWnd::TakeTitleFromLayout() {
+  if (CControlUI* title = m_pm.FindControl(L"Label.WndTitle")) SetWindowTextW(GetHWND(), title->GetText().c_str());
+}
+
+UINT CInstallFrameWnd::ShowFailurePopup(const std::vector<PopupText>& message) {
+  return ShowPopup([&message](PopUpMsgWnd& popup) { popup.SetMessage(message); });
+}
 
 UINT CInstallFrameWnd::ShowMessagePopup(const std::wstring& text) {
+  return ShowPopup([&text](PopUpMsgWnd& popup) { popup.SetMessageText(text); });
+}
+
+UINT CInstallFrameWnd::ShowPopup(const std::function<void(PopUpMsgWnd&)>& fill) {
   if (m_pPopup) return 2;
   auto* popup = new PopUpMsgWnd(0, 0);
   if (!popup->Create(GetHWND(), L"", 0x96C80000, 0, 0, 0, 0, 0, nullptr)) {
     delete popup;  // no window, so no final message will release it
     return 0;
   }
-  popup->SetMessageText(text);
+  popup->TakeTitleFromLayout();
+  fill(*popup);
   // A passive run asks nothing: its message goes away by itself.
   if (m_installation.IsPassive()) popup->CloseAfter(kUnattendedPopupMs);
   popup->CenterWindow();

@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "app/popup_texts.h"
 #include "kit/core/builder.h"
 #include "kit/core/controls.h"
 #include "kit/win32/paint_manager_ui.h"
@@ -20,15 +22,17 @@ class PopUpMsgWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
 
   virtual LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   virtual void InitWindow() {}
-  // Escape would close the window; no message filter is registered, so nothing asks.
-  virtual bool ResponseDefaultKeyEvent(WPARAM key) { return key == VK_ESCAPE; }
   virtual LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   virtual LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
   void Notify(DuiLib::TNotifyUI& msg) override;
 
-  // The message shown; call once the window exists.
+  // The message shown, its pieces one after another, or a text of its own; call once the window
+  // exists.
+  void SetMessage(const std::vector<PopupText>& pieces);
   void SetMessageText(const std::wstring& text);
+  // The window's own title, shown in its title band, as its window text.
+  void TakeTitleFromLayout();
   // Closes the window as OK does after `milliseconds`, for a run that nobody attends; call once
   // the window exists.
   void CloseAfter(UINT milliseconds);

@@ -6,4 +6,5 @@
 struct RunValues {
   CommandLineOptions options;
   InstallMode rememberedEdition = Unset;  // from the settings file
+  std::wstring language;                  // the UI language, "zh_cn" or "en"
 };

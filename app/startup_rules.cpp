@@ -13,6 +13,13 @@ bool IsChineseSystemLocale(unsigned long lcid) {
   }
 }
 
-std::wstring WindowTitleForLocale(unsigned long lcid) {
-  return IsChineseSystemLocale(lcid) ? L"澜岫穿透安装程序" : L"QUOR-RDS Installer";
+std::wstring UiLanguage(const std::wstring& requested, unsigned long lcid) {
+  if (requested == L"zh_cn" || requested == L"en") return requested;
+  return IsChineseSystemLocale(lcid) ? L"zh_cn" : L"en";
+}
+
+bool IsChineseLanguage(const std::wstring& language) { return language == L"zh_cn"; }
+
+std::wstring WindowTitle(const std::wstring& language) {
+  return IsChineseLanguage(language) ? L"澜岫穿透安装程序" : L"QUOR-RDS Installer";
 }

@@ -10,4 +10,7 @@ InstallMode InstallModeFromSetting(const std::wstring& text);
 
 // Taiwan, PRC, Hong Kong, Singapore and Macao: the locales that get the Chinese title and UI.
 bool IsChineseSystemLocale(unsigned long lcid);
-std::wstring WindowTitleForLocale(unsigned long lcid);
+// The UI language, "zh_cn" or "en": the one asked for with "/LANG=", else the locale's.
+std::wstring UiLanguage(const std::wstring& requested, unsigned long lcid);
+bool IsChineseLanguage(const std::wstring& language);
+std::wstring WindowTitle(const std::wstring& language);

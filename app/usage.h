@@ -6,8 +6,8 @@
 // ends); "/?x" or "a/?" are not asking for help.
 bool IsUsageRequest(const char* ansiCommandLine);
 
-// The help text, in Chinese for the Chinese system locales, else in English.
-std::wstring UsageText(unsigned long lcid);
+// The help text in the UI language ("zh_cn" or "en").
+std::wstring UsageText(const std::wstring& language);
 
 // Shows the help in a message box and returns the exit code, 0.
-int ShowUsage();
+int ShowUsage(const std::wstring& language);

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "app/folder_check.h"
 #include "app/install_frame.h"
 #include "app/install_log.h"
 #include "app/path_rules.h"
@@ -25,7 +26,7 @@ void CInstallFrameWnd::Notify(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   const std::wstring name = sender ? sender->GetName() : std::wstring();
   if (msg.sType == L"windowinit") {
-    if (m_pQuitLink) m_pQuitLink->SetText(L"{a}退出安装{/a}");
+    if (m_pQuitLink) m_pQuitLink->SetText(L"{a}" + m_pQuitLink->GetText() + L"{/a}");
     m_installation.StartPreparation();
     if (m_installation.IsPassive()) m_installation.StartInstallation();  // it goes on after the report
   } else if (msg.sType == L"click") {
@@ -43,7 +44,34 @@ void CInstallFrameWnd::Notify(TNotifyUI& msg) {
   } else if (msg.sType == L"textchanged") {
     if (name != L"edit.install.path") return;
     m_installation.ChooseFolder(sender->GetText());
+  } else if (msg.sType == L"return") {
+    OnDialogKey(VK_RETURN);  // Enter in the folder's edit
   }
+}
+
+bool CInstallFrameWnd::OnDialogKey(WPARAM key) {
+  if (key == VK_ESCAPE) {
+    RequestClose();
+    return true;
+  }
+  if (key != VK_RETURN) return false;
+  CButtonUI* button = DefaultButton();
+  if (button && button->IsEnabled() && AccIsShown(button)) button->Activate();
+  return true;
+}
+
+CButtonUI* CInstallFrameWnd::DefaultButton() const {
+  if (!m_pMainTab) return nullptr;
+  switch (static_cast<MainPage>(m_pMainTab->GetCurSel())) {
+    case MainPage::kStart:
+      if (!m_pInstallTab) return nullptr;
+      return m_pInstallTab->GetCurSel() == static_cast<int>(InstallPanel::kQuick) ? m_pInstallBtn : m_pSmallInstallBtn;
+    case MainPage::kExisting: return m_pContinueBtn;
+    case MainPage::kAgreement: return m_pBackBtn;
+    case MainPage::kPreparing:
+    case MainPage::kInstalling: break;
+  }
+  return nullptr;
 }
 
 void CInstallFrameWnd::OnClick(CControlUI* sender) {
@@ -106,7 +134,26 @@ void CInstallFrameWnd::InstallChosenEdition() {
   } else if (m_pClientOption->IsSelected() && !m_pServerOption->IsSelected()) {
     m_installation.ChooseEdition(Client);
   }
+  if (!AcceptChosenFolder()) return;
   m_installation.StartInstallation();
+}
+
+bool CInstallFrameWnd::AcceptChosenFolder() {
+  // Before the preparation has reported there is no folder yet; the installation, which waits
+  // for the report, checks it then.
+  if (!m_installation.IsPrepared()) return true;
+  const FolderProblem problem = CheckInstallFolder(m_installation.Folder(), CPaintManagerUI::GetResourceDll());
+  if (problem == FolderProblem::kNone) return true;
+  LogLine(L"the folder " + m_installation.Folder() + L" is refused: " + FolderProblemText(problem));
+  ShowFailurePopup(FolderRefusedMessage(problem));
+  // Back on the folder's panel, its text selected for the correction: focusing an edit selects
+  // all of it, so an edit that had the focus (Enter in it) takes it anew.
+  SelectPage(m_pModeTab, ModeButton::kShowQuick);
+  SelectPage(m_pInstallTab, InstallPanel::kDetail);
+  if (!m_pFolderEdit) return false;
+  if (m_pm.GetFocus() == m_pFolderEdit) m_pm.SetFocus(nullptr);
+  m_pm.SetFocus(m_pFolderEdit);
+  return false;
 }
 
 void CInstallFrameWnd::RequestClose() {
@@ -129,7 +176,9 @@ void CInstallFrameWnd::BrowseForInstallFolder() {
   if (!com.ok()) return;
   BROWSEINFOW info = {};
   info.hwndOwner = GetHWND();
-  info.lpszTitle = L"请选择安装路径: ";
+  const std::wstring* translated = m_pm.GetString(L"browse.title");
+  const std::wstring title = translated ? *translated : L"请选择安装路径: ";
+  info.lpszTitle = title.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   if (!chosen) return;

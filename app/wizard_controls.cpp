@@ -32,6 +32,8 @@ void CInstallFrameWnd::FindControls() {
   Bind(m_pm, L"edit.install.path", m_pFolderEdit, missing);
   Bind(m_pm, L"progress.install", m_pProgress, missing);
   Bind(m_pm, L"link.quit", m_pQuitLink, missing);
+  Bind(m_pm, L"btn.gotoins", m_pContinueBtn, missing);
+  Bind(m_pm, L"backbtn", m_pBackBtn, missing);
   // Only a layout with a maximize button has these two.
   m_pMaxBtn = m_pm.FindControl(L"maxbtn");
   m_pRestoreBtn = m_pm.FindControl(L"restorebtn");

@@ -23,7 +23,7 @@ declare -A SOURCES=(
   [layout]="kit/core/*.cpp base/*.cpp"
   [html_layout]="kit/core/*.cpp base/*.cpp"
 )
-declare -A LIBS=([layout]="-lminizip -lz" [html_layout]="-lminizip -lz")
+declare -A LIBS=([layout]="-lminizip -lz -lunibreak" [html_layout]="-lminizip -lz -lunibreak")
 declare -A DICTS=([xml]=xml.dict [attribute_list]=text.dict [image_desc]=text.dict [html_text]=text.dict
                   [layout]=xml.dict [html_layout]=text.dict)
 # Seeds shared with another target's corpus.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, from Debian's packages, and fetches the minizip and
-# libdeflate sources for the Windows build. Quick when everything is already there.
+# Installs what the build and the tests need, from Debian's packages, and fetches the minizip,
+# libdeflate and libunibreak sources for the Windows build. Quick when everything is already there.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -10,7 +10,7 @@ SUDO=""
 PACKAGES=(
   cmake make g++ python3 dpkg-dev locales
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
-  zlib1g-dev libminizip-dev libstb-dev googletest
+  zlib1g-dev libminizip-dev libstb-dev libunibreak-dev googletest
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   zip p7zip-full libarchive-tools
@@ -27,6 +27,7 @@ for p in "${PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
 
 MINIZIP_DIR="$ROOT/third_party/minizip"
 LIBDEFLATE_DIR="$ROOT/third_party/libdeflate"
+LIBUNIBREAK_DIR="$ROOT/third_party/libunibreak"
 
 # minizip comes from Debian's zlib source package, which needs deb-src entries. They are derived
 # from the machine's own Debian sources (same mirror, same suites), never written by hand here.
@@ -126,4 +127,22 @@ if [ ! -f "$LIBDEFLATE_DIR/libdeflate.h" ]; then
   mkdir -p "$LIBDEFLATE_DIR"
   cp -r "$src"/{libdeflate.h,common_defs.h,lib,COPYING} "$LIBDEFLATE_DIR/"
   rm -rf "$work"
+fi
+
+# libunibreak's line breaking (the Unicode line-breaking rules) for the Windows build, from
+# Debian's libunibreak source package (Debian packages it for Linux only). When the package
+# source cannot be had, the Windows build asks the system's own breaker (Uniscribe), which
+# follows the same rules; the native build always uses Debian's libunibreak-dev.
+# A failed fetch is remembered in "$LIBUNIBREAK_DIR.unavailable" (remove it to try again), so that
+# later runs stay quick.
+if [ ! -f "$LIBUNIBREAK_DIR/src/linebreak.h" ] && [ ! -f "$LIBUNIBREAK_DIR.unavailable" ]; then
+  if work=$(fetch_source libunibreak "the Windows build's line breaking"); then
+    src=$(ls -d "$work"/libunibreak-*/ | head -n 1)
+    mkdir -p "$LIBUNIBREAK_DIR"
+    cp -r "$src"/{src,LICENCE} "$LIBUNIBREAK_DIR/"
+    rm -rf "$work"
+  else
+    echo "setup: the Windows build breaks lines with the system's Uniscribe" >&2
+    date -u > "$LIBUNIBREAK_DIR.unavailable"
+  fi
 fi

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes a ZIP archive deterministically: the same files give the same bytes, every time.
 
-Entries appear in the order given (the files on the command line, then the names of --list), each
-named by its path relative to --base ("/" separators), or by its bare file name when no base is
-given. Every entry carries the one fixed MS-DOS date and time, the given host byte and external
+Entries appear in the order given (the files on the command line, then the names of --list, then
+the --entry pairs), each named by its path relative to --base ("/" separators), or by its bare file
+name when no base is given; an --entry NAME=PATH names its file itself. Every entry carries the one fixed MS-DOS date and time, the given host byte and external
 attributes; local headers carry no extra field; an NTFS time block (0x000A) can be added to the
 central directory. No folder entries, no archive comment, deflate at level 9.
 
@@ -62,6 +62,12 @@ class Entry:
         self.offset = 0
 
 
+def check_name(name):
+    if not name or not name.isascii() or "\\" in name or ":" in name:
+        raise ZipError("unusable entry name %r (ASCII only, no backslash or colon)" % name)
+    return name
+
+
 def entry_name(path, base):
     if base is None:
         name = os.path.basename(path)
@@ -69,12 +75,10 @@ def entry_name(path, base):
         name = os.path.relpath(os.path.abspath(path), os.path.abspath(base)).replace(os.sep, "/")
         if name == ".." or name.startswith("../") or os.path.isabs(name):
             raise ZipError("%s lies outside the base folder %s" % (path, base))
-    if not name or not name.isascii() or "\\" in name or ":" in name:
-        raise ZipError("unusable entry name %r (ASCII only, no backslash or colon)" % name)
-    return name
+    return check_name(name)
 
 
-def collect_entries(files, manifests, base):
+def collect_entries(files, manifests, base, named=()):
     entries = []
     for path in files:
         entries.append(Entry(entry_name(path, base), path))
@@ -86,6 +90,11 @@ def collect_entries(files, manifests, base):
                     continue
                 path = os.path.join(base or ".", *name.split("/"))
                 entries.append(Entry(entry_name(path, base or "."), path))
+    for pair in named:
+        name, separator, path = pair.partition("=")
+        if not separator or not name:
+            raise ZipError("an entry is NAME=PATH: %s" % pair)
+        entries.append(Entry(check_name(name), path))
     seen = set()
     for entry in entries:
         if not os.path.isfile(entry.path):
@@ -204,6 +213,8 @@ def parse_args(argv):
     parser.add_argument("--base", help="entries are named by their path relative to this folder")
     parser.add_argument("--list", action="append", default=[], metavar="FILE",
                         help="a file of entry names, one a line, relative to --base")
+    parser.add_argument("--entry", action="append", default=[], metavar="NAME=PATH",
+                        help="a file entered under the name given")
     parser.add_argument("files", nargs="*", metavar="FILE")
     return parser.parse_args(argv)
 
@@ -211,7 +222,7 @@ def parse_args(argv):
 def main(argv=None):
     args = parse_args(argv)
     try:
-        entries = collect_entries(args.files, args.list, args.base)
+        entries = collect_entries(args.files, args.list, args.base, args.entry)
         write_zip(args.output, entries, args.method, args.host, args.external_attr,
                   args.dos_time, args.ntfs_extra)
     except (ZipError, OSError, ValueError) as error:

@@ -2,6 +2,7 @@
 #include "kit/core/accessible.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "base/decimal.h"
 #include "kit/core/container.h"
@@ -109,6 +110,7 @@ const wchar_t* AccRoleName(AccRole role) {
     case AccRole::ProgressBar: return L"progress bar";
     case AccRole::Page: return L"page";
     case AccRole::Graphic: return L"graphic";
+    case AccRole::Dialog: return L"dialog";
     case AccRole::None: break;
   }
   return L"";
@@ -179,7 +181,7 @@ AccItem AccParent(const CPaintManagerCore& pm, const AccItem& item) {
 }
 
 AccRole AccRoleOf(const CPaintManagerCore& pm, const AccItem& item) {
-  if (item.IsRoot()) return AccRole::Client;
+  if (item.IsRoot()) return pm.GetAccessibleHints().windowRole;
   if (item.link >= 0) return AccRole::Link;
   return ControlRole(pm, item.control);
 }
@@ -190,7 +192,9 @@ std::wstring AccNameOf(const CPaintManagerCore& pm, const AccItem& item) {
     if (!title.empty()) return title;
     // A window without a title (the popup) is named by the label of its caption band.
     const UiRect caption = pm.GetCaptionRect();
-    const UiRect band{caption.left, caption.top, pm.GetClientSize().cx - caption.right, caption.bottom};
+    const long long right = static_cast<long long>(pm.GetClientSize().cx) - caption.right;  // any margins
+    const UiRect band{caption.left, caption.top, static_cast<int>(std::clamp<long long>(right, INT_MIN, INT_MAX)),
+                      caption.bottom};
     std::vector<AccItem> pending = AccChildren(pm, item);
     for (size_t i = 0; i < pending.size(); ++i) {
       const AccItem& child = pending[i];
@@ -361,6 +365,8 @@ void CPaintManagerCore::SetAccessibleName(const std::wstring& controlName, const
 void CPaintManagerCore::SetAccessibleRole(const std::wstring& controlName, AccRole role) {
   accHints_.roles[controlName] = role;
 }
+
+void CPaintManagerCore::SetAccessibleWindowRole(AccRole role) { accHints_.windowRole = role; }
 
 void CPaintManagerCore::RaiseAccessibleEvent(AccEvent event, CControlUI* control, int link) {
   if (!control || !root_ || !IsInTree(control)) return;

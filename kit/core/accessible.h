@@ -25,7 +25,7 @@ class CPaintManagerCore;
 
 enum class AccRole {
   None, Client, PushButton, RadioButton, CheckBox, Link, StaticText, EditableText, ProgressBar,
-  Page, Graphic,
+  Page, Graphic, Dialog,
 };
 
 enum AccState : unsigned {
@@ -109,6 +109,7 @@ class CAccessibleIds {
 struct AccHints {
   std::map<std::wstring, std::wstring> names;
   std::map<std::wstring, AccRole> roles;
+  AccRole windowRole = AccRole::Client;  // the root's: a message box is a dialog
 };
 
 }  // namespace DuiLib

@@ -230,6 +230,11 @@ bool COptionUI::DoEvent(TEventUI& event) {
     case UiEventKind::ButtonUp:
     case UiEventKind::MouseMove:
       return true;
+    case UiEventKind::KeyDown:
+      // Space acts as a click; Enter is left to the window, whose default button it presses.
+      if (event.key != kKeySpace) return false;
+      Activate();
+      return true;
     default:
       return CButtonUI::DoEvent(event);
   }

@@ -151,6 +151,9 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
     if (s) SetText(*s);
   } else if (name == L"tooltip") {
     SetToolTip(value);
+  } else if (name == L"tooltipid") {
+    const std::wstring* s = manager_ ? manager_->GetString(value) : nullptr;
+    if (s) SetToolTip(*s);
   } else if (name == L"width") {
     SetFixedWidth(ParseInt(value));
   } else if (name == L"height") {

@@ -287,6 +287,8 @@ class CRichEditUI : public CContainerUI {
   // The text area: the item rectangle less the inset and less a shown scroll bar.
   UiRect GetTextRect() const { return InnerRect(); }
   int GetLineCount() const { return static_cast<int>(lines_.size()); }
+  // The document's lines as last wrapped (character offsets into the text).
+  const std::vector<TextLine>& GetLines() const { return lines_; }
   int GetScrollPos() const { return scrollY_; }
   void SetScrollPos(int pos);
   // Selection as character offsets [start, end).

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <map>
+#include <utility>
 
 #include "kit/core/canvas.h"
 #include "kit/core/container.h"
@@ -19,8 +21,10 @@ namespace {
 constexpr int kKeyTab = 0x09;
 constexpr int kKeyLeft = 0x25;
 constexpr int kKeyRight = 0x27;
-// The cue: a one-pixel frame with a one-pixel gap around the control.
-constexpr int kCueOutset = 2;
+// The cue: a two-pixel frame with a one-pixel gap around the control (96-DPI units), in the
+// window's text colour, which the layout makes readable on its backgrounds.
+constexpr int kCueOutset = 3;
+constexpr int kCueWidth = 2;
 
 // Whether the last input of the process was a key: a window attached afterwards (a popup opened
 // by a keyboard user) shows its cue at once, as Windows dialogs do.
@@ -84,7 +88,7 @@ bool IsRadio(const CPaintManagerCore& pm, CControlUI* control) {
 
 bool IsFocusStopKind(const CControlUI* control) {
   if (dynamic_cast<const CButtonUI*>(control) || dynamic_cast<const CEditUI*>(control) ||
-      dynamic_cast<const CRichEditUI*>(control)) {
+      dynamic_cast<const CRichEditUI*>(control) || dynamic_cast<const CProgressUI*>(control)) {
     return true;
   }
   return ClickableLinkCount(control) > 0;
@@ -107,34 +111,37 @@ std::vector<FocusStop> CollectFocusStops(CControlUI* root) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The manager's keyboard side
+// CFocusNavigator
 
-void CPaintManagerCore::NoteInput(bool pointer) {
+CFocusNavigator::CFocusNavigator(CPaintManagerCore& manager) : pm_(manager) {}
+
+void CFocusNavigator::NoteInput(bool pointer) {
   lastInputMouse_ = pointer;
   g_lastInputKeyboard = !pointer;
 }
 
-void CPaintManagerCore::OnTreeAttached() {
-  focusLink_ = nextFocusLink_ = -1;
+void CFocusNavigator::OnTreeAttached() {
+  link_ = nextLink_ = -1;
   if (g_lastInputKeyboard) cuesShown_ = true;
 }
 
-bool CPaintManagerCore::OnNavigationKey(int key, bool ctrl, bool shift) {
+bool CFocusNavigator::OnNavigationKey(int key, bool ctrl, bool shift) {
   NoteInput(false);
   if (!cuesShown_) {
     cuesShown_ = true;
-    InvalidateFocusCue();
+    InvalidateCue();
   }
-  if (!root_) return false;
+  if (!pm_.GetRoot()) return false;
   if (key == kKeyTab && !ctrl) {
-    const std::vector<FocusStop> stops = CollectFocusStops(root_.get());
-    if (const FocusStop* next = NextStop(stops, root_.get(), focus_, focusLink_, !shift)) {
+    const std::vector<FocusStop> stops = CollectFocusStops(pm_.GetRoot());
+    if (const FocusStop* next = NextStop(stops, pm_.GetRoot(), pm_.GetFocus(), link_, !shift)) {
       SetFocusStop(next->control, next->link);
     }
     return true;
   }
-  if (key == kKeyReturn && focusLink_ >= 0 && dynamic_cast<CTextUI*>(focus_)) {
-    if (focus_->IsEnabled() && AccIsShown(focus_)) SendNotify(focus_, L"link", static_cast<uintptr_t>(focusLink_));
+  if (key == kKeyReturn && link_ >= 0 && dynamic_cast<CTextUI*>(pm_.GetFocus())) {
+    CControlUI* text = pm_.GetFocus();
+    if (text->IsEnabled() && AccIsShown(text)) pm_.SendNotify(text, L"link", static_cast<uintptr_t>(link_));
     return true;
   }
   if (!ctrl && key >= kKeyLeft && key <= kKeyDown) {
@@ -143,15 +150,15 @@ bool CPaintManagerCore::OnNavigationKey(int key, bool ctrl, bool shift) {
   return false;
 }
 
-bool CPaintManagerCore::MoveInRadioGroup(bool forward) {
-  if (!IsRadio(*this, focus_)) return false;
-  const std::vector<FocusStop> stops = CollectFocusStops(root_.get());
-  auto here = std::find(stops.begin(), stops.end(), FocusStop{focus_, -1});
+bool CFocusNavigator::MoveInRadioGroup(bool forward) {
+  if (!IsRadio(pm_, pm_.GetFocus())) return false;
+  const std::vector<FocusStop> stops = CollectFocusStops(pm_.GetRoot());
+  auto here = std::find(stops.begin(), stops.end(), FocusStop{pm_.GetFocus(), -1});
   if (here == stops.end()) return true;
   // The group: the radio buttons next to each other in the tab order (of one `group`, if any).
-  const std::wstring& group = static_cast<COptionUI*>(focus_)->GetGroup();
+  const std::wstring& group = static_cast<COptionUI*>(pm_.GetFocus())->GetGroup();
   auto member = [&](const FocusStop& s) {
-    return IsRadio(*this, s.control) && static_cast<COptionUI*>(s.control)->GetGroup() == group;
+    return IsRadio(pm_, s.control) && static_cast<COptionUI*>(s.control)->GetGroup() == group;
   };
   auto first = here, last = here;
   while (first != stops.begin() && member(*(first - 1))) --first;
@@ -159,51 +166,54 @@ bool CPaintManagerCore::MoveInRadioGroup(bool forward) {
   if (first == last) return true;
   auto target = forward ? (here == last ? first : here + 1) : (here == first ? last : here - 1);
   auto* option = static_cast<COptionUI*>(target->control);
-  const long id = accIds_.IdOf({option, -1});
+  const long id = pm_.AccessibleIds().IdOf({option, -1});
   SetFocusStop(option, -1);
   // A listener may have moved the focus on, or removed the option.
   AccItem alive;
-  if (!accIds_.Find(id, &alive) || focus_ != option) return true;
+  if (!pm_.AccessibleIds().Find(id, &alive) || pm_.GetFocus() != option) return true;
   if (!option->IsSelected()) option->Activate();
   return true;
 }
 
-void CPaintManagerCore::SetFocusStop(CControlUI* control, int link) {
-  if (control && control == focus_) {
-    if (link == focusLink_) return;
-    InvalidateFocusCue();
-    focusLink_ = link;
+void CFocusNavigator::SetFocusStop(CControlUI* control, int link) {
+  if (control && control == pm_.GetFocus()) {
+    if (link == link_) return;
+    InvalidateCue();
+    link_ = link;
     FocusMoved();
     return;
   }
-  nextFocusLink_ = link;
+  nextLink_ = link;
   // Focus listeners may end the window.
-  const CWeakRef<CPaintManagerCore> self(this);
-  SetFocus(control);
-  if (self) nextFocusLink_ = -1;
+  const CWeakRef<CPaintManagerCore> self(&pm_);
+  pm_.SetFocus(control);
+  if (self) nextLink_ = -1;
 }
 
-void CPaintManagerCore::OnPageSelected(CControlUI* page) {
+void CFocusNavigator::OnPageSelected(CControlUI* page) {
   // Mouse users, and pages selected while building, keep the kit's old way: the page itself.
-  if (lastInputMouse_ || !IsInTree(page)) {
-    SetFocus(page);
+  if (lastInputMouse_ || !pm_.IsInAttachedTree(page)) {
+    pm_.SetFocus(page);
     return;
   }
   const std::vector<FocusStop> stops = CollectFocusStops(page);
   if (stops.empty()) {
-    SetFocus(page);
+    pm_.SetFocus(page);
   } else {
     SetFocusStop(stops.front().control, stops.front().link);
   }
 }
 
-void CPaintManagerCore::FocusFirstStop() {
-  if (focus_ || !root_) return;
+void CFocusNavigator::FocusFirstStop() {
+  if (pm_.GetFocus() || !pm_.GetRoot()) return;
   // The caption band's controls (minimise, close) come first in layout order, but a window opens
   // with the focus on its content, as a dialog does.
-  const UiRect band{caption_.left, caption_.top, scale_.Cover(client_.cx) - caption_.right,
-                    caption_.bottom};
-  for (const FocusStop& stop : CollectFocusStops(root_.get())) {
+  // A layout may give the caption any margins: the band's right edge is what an int holds.
+  const UiRect caption = pm_.GetCaptionRect();
+  const long long right = static_cast<long long>(pm_.GetDpiScale().Cover(pm_.GetClientSize().cx)) - caption.right;
+  const UiRect band{caption.left, caption.top,
+                    static_cast<int>(std::clamp<long long>(right, INT_MIN, INT_MAX)), caption.bottom};
+  for (const FocusStop& stop : CollectFocusStops(pm_.GetRoot())) {
     const UiRect& r = stop.control->GetPos();
     const bool inBand = !band.IsEmpty() && r.top >= band.top && r.bottom <= band.bottom &&
                         r.left >= band.left && r.right <= band.right;
@@ -238,32 +248,37 @@ std::vector<UiRect> CueRects(CControlUI* focus, int link) {
 
 }  // namespace
 
-void CPaintManagerCore::InvalidateFocusCue() {
-  for (const UiRect& r : paintedCue_) Invalidate(r);
-  if (!cuesShown_ || !focus_) return;
-  if (auto* button = dynamic_cast<CButtonUI*>(focus_)) {
+void CFocusNavigator::InvalidateCue() {
+  for (const UiRect& r : paintedCue_) pm_.Invalidate(r);
+  if (!cuesShown_ || !pm_.GetFocus()) return;
+  if (auto* button = dynamic_cast<CButtonUI*>(pm_.GetFocus())) {
     if (button->HasFocusedImage()) button->Invalidate();
   }
-  for (const UiRect& r : CueRects(focus_, focusLink_)) Invalidate(r);
+  for (const UiRect& r : CueRects(pm_.GetFocus(), link_)) pm_.Invalidate(r);
 }
 
-void CPaintManagerCore::FocusMoved() {
-  InvalidateFocusCue();
-  if (focus_) RaiseAccessibleEvent(AccEvent::Focus, focus_, focusLink_);
+void CFocusNavigator::FocusChanging() {
+  InvalidateCue();
+  link_ = std::exchange(nextLink_, -1);
 }
 
-void CPaintManagerCore::PaintFocusCue(CCanvas& canvas, const UiRect& area) {
+void CFocusNavigator::FocusMoved() {
+  InvalidateCue();
+  if (pm_.GetFocus()) pm_.RaiseAccessibleEvent(AccEvent::Focus, pm_.GetFocus(), link_);
+}
+
+void CFocusNavigator::PaintCue(CCanvas& canvas, const UiRect& area) {
   if (!cuesShown_) return;
-  std::vector<UiRect> rects = CueRects(focus_, focusLink_);
+  std::vector<UiRect> rects = CueRects(pm_.GetFocus(), link_);
   // The focused control moved (a layout pass): the frame it left behind goes at the next paint.
   if (rects != paintedCue_) {
-    for (const UiRect& r : paintedCue_) Invalidate(r);
+    for (const UiRect& r : paintedCue_) pm_.Invalidate(r);
     paintedCue_ = rects;
   }
-  const uint32_t color = linkFontColor_ | 0xFF000000;
+  const uint32_t color = pm_.GetDefaultFontColor() | 0xFF000000;
   for (const UiRect& r : rects) {
     if (r.Intersect(area).IsEmpty()) continue;
-    canvas.DrawFrame(r, scale_.Length(1), color);
+    canvas.DrawFrame(r, pm_.GetDpiScale().Length(kCueWidth), color);
   }
 }
 

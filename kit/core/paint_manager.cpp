@@ -36,7 +36,6 @@ uint32_t NowMs() {
 CPaintManagerCore::CPaintManagerCore() = default;
 
 CPaintManagerCore::~CPaintManagerCore() {
-  if (prefetch_.joinable()) prefetch_.join();
   // The whole tree goes at once; there is nothing left to tidy per control.
   destroying_ = true;
   root_.reset();
@@ -111,143 +110,32 @@ void CPaintManagerCore::SetWindowAttribute(const std::wstring& name, const std::
   }
 }
 
-const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) {
-  if (file.empty()) return nullptr;
-  {
-    std::unique_lock<std::mutex> lock(imagesLock_);
-    imageReady_.wait(lock, [&] { return prefetching_.count(file) == 0; });
-    auto it = images_.find(file);
-    if (it != images_.end()) return it->second.get();
-  }
-  std::vector<uint8_t> bytes;
-  if (!CResourceManager::LoadImageFile(file, bytes)) return nullptr;
-  auto bmp = std::make_unique<Bitmap>();
-  if (!DecodePng(bytes.data(), bytes.size(), *bmp)) return nullptr;
-  // Entries are never removed while the window lives, so the pointer stays valid unlocked.
-  std::lock_guard<std::mutex> lock(imagesLock_);
-  return images_.emplace(file, std::move(bmp)).first->second.get();
-}
+const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) { return images_.Get(file); }
 
 bool CPaintManagerCore::GetImageSize(const std::wstring& file, UiSize& size) {
-  if (file.empty()) return false;
-  {
-    std::unique_lock<std::mutex> lock(imagesLock_);
-    imageReady_.wait(lock, [&] { return prefetching_.count(file) == 0; });
-    auto decoded = images_.find(file);
-    if (decoded != images_.end()) {
-      size = {decoded->second->width, decoded->second->height};
-      return true;
-    }
-    auto known = imageSizes_.find(file);
-    if (known != imageSizes_.end()) {
-      size = known->second;
-      return true;
-    }
-  }
-  std::vector<uint8_t> bytes;
-  UiSize read;
-  if (!CResourceManager::LoadImageFile(file, bytes) || !PngSize(bytes.data(), bytes.size(), read.cx, read.cy))
-    return false;
-  std::lock_guard<std::mutex> lock(imagesLock_);
-  size = imageSizes_.emplace(file, read).first->second;
-  return true;
+  return images_.GetSize(file, size);
 }
 
 void CPaintManagerCore::PrefetchImages() {
-  if (!root_ || prefetch_.joinable()) return;
+  if (!root_) return;
   std::vector<const CImageAttr*> attrs;
   root_->ListImages(attrs);
-  const bool twoTimes = scale_.Dpi() > DpiScale::kBaseDpi;
-  // In the order the paint asks for them: above 96 DPI the 1x image's size, then the 2x image.
-  std::vector<std::pair<std::wstring, bool>> reads;  // file, whether decoded or only sized
-  {
-    std::lock_guard<std::mutex> lock(imagesLock_);
-    for (const CImageAttr* attr : attrs) {
-      for (const ImageDrawItem& item : attr->Items()) {
-        if (item.file.empty()) continue;
-        if (twoTimes && !images_.count(item.file) && !imageSizes_.count(item.file) &&
-            prefetching_.insert(item.file).second)
-          reads.emplace_back(item.file, false);
-        const std::wstring file = twoTimes ? TwoTimesName(item.file) : item.file;
-        if (!images_.count(file) && prefetching_.insert(file).second) reads.emplace_back(file, true);
-      }
-    }
-  }
-  if (reads.empty()) return;
-  try {
-    prefetch_ = std::thread([this, reads] {
-      for (const auto& read : reads) PrefetchOne(read.first, read.second);
-    });
-  } catch (...) {
-    // No worker: the paint reads them itself.
-    std::lock_guard<std::mutex> lock(imagesLock_);
-    for (const auto& read : reads) prefetching_.erase(read.first);
-    imageReady_.notify_all();
-  }
-}
-
-void CPaintManagerCore::PrefetchOne(const std::wstring& file, bool decode) {
-  // A file that fails here is left to the paint, which tries again and copes as it always does.
-  std::unique_ptr<Bitmap> bmp;
-  UiSize size;
-  bool sized = false;
-  try {
-    std::vector<uint8_t> bytes;
-    if (CResourceManager::LoadImageFile(file, bytes)) {
-      if (decode) {
-        bmp = std::make_unique<Bitmap>();
-        if (!DecodePng(bytes.data(), bytes.size(), *bmp)) bmp.reset();
-      } else {
-        sized = PngSize(bytes.data(), bytes.size(), size.cx, size.cy);
-      }
-    }
-  } catch (...) {
-    bmp.reset();
-    sized = false;
-  }
-  std::lock_guard<std::mutex> lock(imagesLock_);
-  if (bmp) images_.emplace(file, std::move(bmp));
-  if (sized) imageSizes_.emplace(file, size);
-  prefetching_.erase(file);
-  imageReady_.notify_all();
-}
-
-const Bitmap* CPaintManagerCore::GetTwoTimesImage(const std::wstring& file) {
-  const std::wstring name = TwoTimesName(file);
-  if (missingTwoTimes_.count(name)) return nullptr;
-  const Bitmap* image = GetImage(name);
-  if (!image) missingTwoTimes_.insert(name);
-  return image;
+  std::vector<std::wstring> files;
+  for (const CImageAttr* attr : attrs)
+    for (const ImageDrawItem& item : attr->Items()) files.push_back(item.file);
+  images_.Prefetch(files, scale_);
 }
 
 bool CPaintManagerCore::PaintImageItem(CCanvas& canvas, const ImageDrawItem& item,
                                        const UiRect& control) {
-  if (scale_.IsUnity()) {
-    const Bitmap* image = GetImage(item.file);
-    if (!image) return false;
-    DrawImageItem(canvas, *image, item, control);
-    return true;
-  }
-  // Where the 2x image serves, the 1x one is never decoded: only its size is read.
-  UiSize oneX;
-  if (!GetImageSize(item.file, oneX)) return false;
-  const Bitmap* twoTimes = scale_.Dpi() > DpiScale::kBaseDpi ? GetTwoTimesImage(item.file) : nullptr;
-  const bool fromTwoTimes = TakesTwoTimes(scale_, twoTimes, oneX);
-  const Bitmap* from = fromTwoTimes ? twoTimes : GetImage(item.file);
-  if (!from) return false;
-  const UiRect source = SourceRectOf(item, oneX);
-  if (source.IsEmpty()) return true;
-  const Bitmap& part = scaledImages_.Get(item.file, source, *from, fromTwoTimes ? 2 : 1, scale_);
-  DrawImageItem(canvas, part, ScaleImageItem(item, scale_), control);
-  return true;
+  return images_.Paint(canvas, item, control, scale_);
 }
 
 void CPaintManagerCore::SetDpi(int dpi) {
   const DpiScale scale(dpi);
   if (scale == scale_) return;
   scale_ = scale;
-  scaledImages_.Clear();
-  missingTwoTimes_.clear();
+  images_.DropScaled();
   RequestLayout({});
 }
 
@@ -260,7 +148,7 @@ bool CPaintManagerCore::AttachDialog(CControlUI* root) {
   if (!root) return false;
   root->SetManager(this, nullptr);
   RegisterNames(root);
-  OnTreeAttached();
+  focusNav_.OnTreeAttached();
   RequestLayout({});
   return true;
 }
@@ -290,9 +178,8 @@ void CPaintManagerCore::SetFocus(CControlUI* control) {
   const CWeakRef<CPaintManagerCore> self(this);
   const CWeakRef<CControlUI> target(control);
   CControlUI* old = focus_;
-  InvalidateFocusCue();
+  focusNav_.FocusChanging();  // the old control's cue goes
   focus_ = control;
-  focusLink_ = std::exchange(nextFocusLink_, -1);
   if (old) {
     old->focused_ = false;
     Dispatch(old, TEventUI(UiEventKind::KillFocus));
@@ -306,7 +193,7 @@ void CPaintManagerCore::SetFocus(CControlUI* control) {
     SendNotify(control, L"setfocus");
     if (!self) return;
   }
-  FocusMoved();
+  focusNav_.FocusMoved();
 }
 
 bool CPaintManagerCore::AddNotifier(INotifyUI* n) {
@@ -371,7 +258,7 @@ void CPaintManagerCore::Paint(CCanvas& canvas, const UiRect& invalid) {
     const CWeakRef<CPaintManagerCore> self(this);
     SendNotify(root_.get(), L"windowinit");
     if (!self || !root_) return;
-    FocusFirstStop();
+    focusNav_.FocusFirstStop();
     if (!self || !root_) return;
     moved = moved.Union(RunLayout());
   }
@@ -381,7 +268,7 @@ void CPaintManagerCore::Paint(CCanvas& canvas, const UiRect& invalid) {
   if (area.IsEmpty()) return;
   canvas.PushClip(area);
   root_->DoPaint(canvas, area);
-  PaintFocusCue(canvas, area);
+  focusNav_.PaintCue(canvas, area);
   canvas.PopClip();
 }
 
@@ -595,7 +482,7 @@ void CPaintManagerCore::OnMouseWheel(UiPoint pt, int delta) {
 }
 
 bool CPaintManagerCore::OnKeyDown(int virtualKey, bool ctrl, bool shift) {
-  if (OnNavigationKey(virtualKey, ctrl, shift)) return true;
+  if (focusNav_.OnNavigationKey(virtualKey, ctrl, shift)) return true;
   if (!focus_) return false;
   TEventUI ev{UiEventKind::KeyDown};
   ev.key = virtualKey;

@@ -3,21 +3,20 @@
 // The Win32 host derives CPaintManagerUI from it and overrides the host hooks.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kit/core/accessible.h"
 #include "kit/core/bitmap.h"
 #include "kit/core/control.h"
 #include "kit/core/dpi_scale.h"
-#include "kit/core/scaled_image.h"
+#include "kit/core/focus_nav.h"
+#include "kit/core/image_cache.h"
 #include "kit/core/text.h"
 #include "kit/core/ui_types.h"
 
@@ -62,21 +61,13 @@ class CPaintManagerCore {
   uint32_t GetDefaultLinkHoverFontColor() const { return linkHoverFontColor_; }
   uint32_t GetDefaultSelectedBkColor() const { return selectedBkColor_; }
 
-  // The image cache: an image is decoded at its first successful load and kept while the
-  // window lives. A failed load is not remembered, so the next paint looks again. Safe to call
-  // from several threads: decoding runs outside the cache's lock, and the first image stored
-  // under a name is the one every caller gets.
+  // The window's images (image_cache.h), at the window's scale.
   const Bitmap* GetImage(const std::wstring& file);
-  // The image's size, read from its header when it is not decoded (kept, as the images are).
   bool GetImageSize(const std::wstring& file, UiSize& size);
-  // Decodes, on a worker, the images the visible part of the tree paints as it stands (the 2x
-  // ones above 96 DPI), so that the first paint finds them ready: a window starts this once its
-  // tree is attached and goes on creating itself meanwhile. A paint that needs an image still
-  // being decoded waits for it rather than decoding it twice. The manager waits for the worker
-  // when it goes.
+  // Decodes, on a worker, the images the visible part of the tree paints as it stands, so that
+  // the first paint finds them ready: a window starts this once its tree is attached and goes on
+  // creating itself meanwhile. The cache waits for the worker when the manager goes.
   void PrefetchImages();
-  // Draws one image item at the window's scale into the control's device rectangle: at 96 DPI
-  // the 1x image as it is, else the scaled part of the image. False when there is no image.
   bool PaintImageItem(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control);
 
   // --- display scale ---
@@ -122,7 +113,7 @@ class CPaintManagerCore {
   bool OnKeyDown(int virtualKey, bool ctrl, bool shift = false);
   // The last input came from the pointer (a press) or not (a key, an assistive action): a page
   // switch moves the focus into the new page only after non-pointer input.
-  void NoteInput(bool pointer);
+  void NoteInput(bool pointer) { focusNav_.NoteInput(pointer); }
   void OnChar(wchar_t ch);
   void OnTimer(int id);
   void OnWindowFocusLost();
@@ -136,16 +127,17 @@ class CPaintManagerCore {
   // --- keyboard focus and accessibility (focus_nav.cpp, accessible.cpp) ---
   // The focus cue is drawn once the keyboard has been used in this window (or was the last
   // input of the process when the tree was attached).
-  bool AreFocusCuesShown() const { return cuesShown_; }
+  bool AreFocusCuesShown() const { return focusNav_.AreCuesShown(); }
   // The focused link of a focused `Text`, or -1.
-  int GetFocusLink() const { return focusLink_; }
+  int GetFocusLink() const { return focusNav_.Link(); }
   // Moves the focus to a stop (a link of a Text, or a control); "killfocus"/"setfocus" as usual.
-  void SetFocusStop(CControlUI* control, int link);
+  void SetFocusStop(CControlUI* control, int link) { focusNav_.SetFocusStop(control, link); }
   // A TabLayout showed a new page: unless the mouse was the last input, the page's first stop
   // takes the focus.
-  void OnPageSelected(CControlUI* page);
+  void OnPageSelected(CControlUI* page) { focusNav_.OnPageSelected(page); }
   void SetAccessibleName(const std::wstring& controlName, const std::wstring& name);
   void SetAccessibleRole(const std::wstring& controlName, AccRole role);
+  void SetAccessibleWindowRole(AccRole role);
   const AccHints& GetAccessibleHints() const { return accHints_; }
   CAccessibleIds& AccessibleIds() { return accIds_; }
   // Tells the host about a change of a control of the attached tree that is on screen.
@@ -192,33 +184,13 @@ class CPaintManagerCore {
   void UpdateHover(UiPoint pt);
   void RegisterNames(CControlUI* control);
   bool IsInTree(const CControlUI* control) const;
-  // The image's 2x copy, or null; a copy found missing is not looked for again at this scale.
-  const Bitmap* GetTwoTimesImage(const std::wstring& file);
-  // focus_nav.cpp
-  bool OnNavigationKey(int virtualKey, bool ctrl, bool shift);
-  bool MoveInRadioGroup(bool forward);
-  void FocusFirstStop();  // the first stop outside the caption band, at "windowinit"
-  void FocusMoved();  // the focus changed: the cue follows, the host hears of it
-  void InvalidateFocusCue();
-  void PaintFocusCue(CCanvas& canvas, const UiRect& area);
-  void OnTreeAttached();
-  // Reads one file for the prefetch: decoded, or only its size; then releases its waiters.
-  void PrefetchOne(const std::wstring& file, bool decode);
 
   std::vector<FontSpec> fonts_;
   FontSpec defaultFont_;
   std::map<std::wstring, std::wstring> defaultAttributes_;
   std::map<std::wstring, std::wstring> strings_;
-  // Guards the images, their sizes and the names the prefetch has still to decode.
-  std::mutex imagesLock_;
-  std::condition_variable imageReady_;
-  std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
-  std::map<std::wstring, UiSize> imageSizes_;
-  std::set<std::wstring> prefetching_;
-  std::thread prefetch_;
+  CImageCache images_;
   DpiScale scale_;
-  CScaledImageCache scaledImages_;
-  std::set<std::wstring> missingTwoTimes_;
 
   UiSize initSize_, roundCorner_, minInfo_, maxInfo_;
   UiRect caption_, sizeBox_;
@@ -241,9 +213,7 @@ class CPaintManagerCore {
   bool droppedRelease_ = false;  // the release of a double click that did nothing is dropped too
   MouseButton droppedButton_ = MouseButton::Left;
   UiPoint lastMouse_;
-  int focusLink_ = -1, nextFocusLink_ = -1;
-  bool cuesShown_ = false, lastInputMouse_ = false;
-  std::vector<UiRect> paintedCue_;  // where the cue was drawn last
+  CFocusNavigator focusNav_{*this};
   AccHints accHints_;
   CAccessibleIds accIds_;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/core/canvas.h"
+#include "kit/core/line_break.h"
 
 namespace DuiLib {
 
@@ -53,16 +54,13 @@ int ForEachSegment(ITextRenderer& r, const FontSpec& f, const wchar_t* text, siz
   return x;
 }
 
-// Length of the next unbreakable unit at i (a word, or one CJK character).
-size_t UnitLength(const std::wstring& text, size_t i, size_t end) {
-  size_t units = 0;
-  uint32_t cp = CodePointAt(text.data(), end, i, &units);
-  if (IsBreakAnywhere(cp)) return units;
-  size_t j = i + units;
-  while (j < end && !IsBlank(text[j])) {
-    cp = CodePointAt(text.data(), end, j, &units);
-    if (IsBreakAnywhere(cp)) break;
-    j += units;
+// Length of the next unbreakable piece at i: up to the next place where a line may end, without
+// the blanks there. `breaks` holds the break opportunities of the hard line from `start`.
+size_t PieceLength(const std::wstring& text, const std::vector<bool>& breaks, size_t start, size_t i, size_t end) {
+  size_t j = i;
+  while (j < end && !IsBlank(text[j]) && !IsLineBreakChar(text[j])) {
+    ++j;
+    if (breaks[j - 1 - start]) break;
   }
   return j - i;
 }
@@ -81,9 +79,10 @@ size_t FittingPrefix(ITextRenderer& r, const FontSpec& f, const wchar_t* s, size
   return fit;
 }
 
-// Wraps one hard line [start, end) at `width`.
+// Wraps one hard line [start, end) at `width`, where the line-breaking algorithm allows it.
 void WrapSegment(ITextRenderer& r, const FontSpec& f, const std::wstring& text, size_t start,
                  size_t end, int width, std::vector<TextLine>& lines) {
+  const std::vector<bool> breaks = LineBreaksAfter(text.data() + start, end - start);
   size_t lineStart = start, contentEnd = start;
   int x = 0, contentWidth = 0, tab = 0;
   bool hasContent = false;
@@ -102,7 +101,7 @@ void WrapSegment(ITextRenderer& r, const FontSpec& f, const std::wstring& text, 
       i = j;
       continue;
     }
-    size_t len = UnitLength(text, i, end);
+    size_t len = PieceLength(text, breaks, start, i, end);
     int w = r.MeasureRun(f, text.data() + i, len);
     if (x + w > width && hasContent) {
       lines.push_back({lineStart, contentEnd - lineStart, contentWidth});
@@ -344,10 +343,12 @@ Atom TextAtom(ITextRenderer& r, const HtmlRun& run, const FontSpec& f, std::wstr
   return a;
 }
 
-// Splits a text run into words, CJK characters and blank runs.
+// Splits a text run into its unbreakable pieces (words, CJK characters with the punctuation that
+// clings to them) and blank runs.
 void AppendTextAtoms(ITextRenderer& r, const HtmlRun& run, const HtmlStyle& s, std::vector<Atom>& out) {
   FontSpec f = RunFont(run, s);
   const std::wstring& t = run.text;
+  const std::vector<bool> breaks = LineBreaksAfter(t.data(), t.size());
   size_t i = 0;
   while (i < t.size()) {
     if (IsBlank(t[i]) || IsLineBreakChar(t[i])) {
@@ -357,7 +358,7 @@ void AppendTextAtoms(ITextRenderer& r, const HtmlRun& run, const HtmlStyle& s, s
       i = j;
       continue;
     }
-    size_t len = UnitLength(t, i, t.size());
+    size_t len = PieceLength(t, breaks, 0, i, t.size());
     size_t units = 0;
     bool cjk = IsBreakAnywhere(CodePointAt(t.data(), t.size(), i, &units));
     Atom a = TextAtom(r, run, f, t.substr(i, len), Atom::kWord);

@@ -55,9 +55,10 @@ struct TextLine {
   int width = 0;
 };
 
-// Splits at CR LF, LF and lone CR; with `wrap` and width > 0 also wraps at `width`: CJK between
-// any two characters, other text at blanks, and a word longer than a line at the character that
-// no longer fits. An empty text is one empty line; a final line break adds no line.
+// Splits at CR LF, LF and lone CR; with `wrap` and width > 0 also wraps at `width` where the
+// Unicode line-breaking algorithm allows it (line_break.h): CJK between characters but never
+// before closing or after opening punctuation, other text at blanks and hyphens, and a word
+// longer than a line at the character that no longer fits. An empty text is one empty line; a final line break adds no line.
 std::vector<TextLine> WrapText(ITextRenderer& r, const FontSpec& f, const std::wstring& text,
                                int width, bool wrap);
 

@@ -62,6 +62,7 @@ long MsaaRole(AccRole role) {
     case AccRole::ProgressBar: return ROLE_SYSTEM_PROGRESSBAR;
     case AccRole::Page: return ROLE_SYSTEM_PROPERTYPAGE;
     case AccRole::Graphic: return ROLE_SYSTEM_GRAPHIC;
+    case AccRole::Dialog: return ROLE_SYSTEM_DIALOG;
     case AccRole::None: break;
   }
   return ROLE_SYSTEM_CLIENT;

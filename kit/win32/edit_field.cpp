@@ -100,9 +100,11 @@ void CEditField::Update(CEditUI* control) {
 
 void CEditField::Hide() {
   control_ = nullptr;
-  if (!hwnd_ || !IsWindowVisible(hwnd_)) return;
-  bool hadFocus = GetFocus() == hwnd_;
-  ShowWindow(hwnd_, SW_HIDE);
+  if (!hwnd_) return;
+  // Whether shown or not, the field must not keep the keyboard once its control lost the focus:
+  // keys typed into it would reach no control.
+  const bool hadFocus = GetFocus() == hwnd_;
+  if (IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_HIDE);
   if (hadFocus) SetFocus(manager_.GetPaintWindow());
 }
 
@@ -161,9 +163,13 @@ LRESULT CALLBACK CEditField::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LP
           self->manager_.OnKeyDown(VK_TAB, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
           return 0;
         }
+        if (wParam == VK_ESCAPE) {  // the window's, as from any other control
+          SendMessageW(self->manager_.GetPaintWindow(), WM_KEYDOWN, wParam, lParam);
+          return 0;
+        }
         break;
       case WM_CHAR:
-        if (wParam == L'\r' || wParam == L'\n' || wParam == L'\t') return 0;  // would only beep
+        if (wParam == L'\r' || wParam == L'\n' || wParam == L'\t' || wParam == 0x1B) return 0;  // would only beep
         break;
       case WM_LBUTTONDOWN: {
         LRESULT result = comctl::DefSubclassProc(hwnd, msg, wParam, lParam);

@@ -382,6 +382,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_KILLFOCUS:
       OnWindowFocusLost();
       return false;
+    case WM_SETFOCUS:
+      // The window takes the keyboard back (its activation, the end of a modal popup) while the
+      // kit's focus is on an edit: the keys belong to the edit's field, not to the window.
+      if (edit_ && edit_->IsShown() && edit_->GetHWND()) ::SetFocus(edit_->GetHWND());
+      return false;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != hwnd_) OnWindowFocusLost();
       return false;

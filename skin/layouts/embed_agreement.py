@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Writes install.xml from install.xml.in with agreement.txt placed inline in "edit.copyright".
+"""Writes install.xml from install.xml.in with agreement.txt placed inline in "edit.copyright",
+and the English language file en/install.xml from en/install.xml.in with en/agreement.txt placed
+inline in its "agreement" string.
 
-The agreement is kept in its own file so that it can be read and edited as plain text; the
-layout file must carry it inline, because the kit reads the rich edit's document from its
-`text` attribute. Run this after editing either file and commit all three.
+The agreements are kept in files of their own so that they can be read and edited as plain text;
+the layout and the language file must carry them inline, because the kit reads the rich edit's
+document from its `text` attribute (or the string its `textid` names). Run this after editing any
+of these files and commit them all.
 
-    python3 embed_agreement.py           write install.xml
-    python3 embed_agreement.py --check   exit 1 when install.xml is not up to date
+    python3 embed_agreement.py           write install.xml and en/install.xml
+    python3 embed_agreement.py --check   exit 1 when either is not up to date
 """
 import pathlib
 import sys
@@ -18,27 +21,38 @@ PLACEHOLDER = b"@AGREEMENT@"
 FORBIDDEN = (b'"', b"&", b"<")
 
 
-def build() -> bytes:
-    template = (HERE / "install.xml.in").read_bytes()
-    agreement = (HERE / "agreement.txt").read_bytes()
+# (output, template, agreement), relative to this folder.
+FILES = (
+    ("install.xml", "install.xml.in", "agreement.txt"),
+    ("en/install.xml", "en/install.xml.in", "en/agreement.txt"),
+)
+
+
+def build(template_name: str, agreement_name: str) -> bytes:
+    template = (HERE / template_name).read_bytes()
+    agreement = (HERE / agreement_name).read_bytes()
     if template.count(PLACEHOLDER) != 1:
-        sys.exit("install.xml.in must hold @AGREEMENT@ exactly once")
+        sys.exit(f"{template_name} must hold @AGREEMENT@ exactly once")
     for ch in FORBIDDEN:
         if ch in agreement:
-            sys.exit(f"agreement.txt must not contain {ch.decode()!r}")
+            sys.exit(f"{agreement_name} must not contain {ch.decode()!r}")
+    # "\n" in a language string would become a line break
+    if agreement_name != "agreement.txt" and b"\\n" in agreement:
+        sys.exit(f"{agreement_name} must not contain a backslash followed by n")
     agreement.decode("utf-8")  # fails loudly on a broken encoding
     return template.replace(PLACEHOLDER, agreement)
 
 
 def main() -> int:
-    output = HERE / "install.xml"
-    content = build()
-    if "--check" in sys.argv[1:]:
-        if not output.exists() or output.read_bytes() != content:
-            print("install.xml is out of date: run skin/layouts/embed_agreement.py", file=sys.stderr)
+    check = "--check" in sys.argv[1:]
+    for output_name, template_name, agreement_name in FILES:
+        output = HERE / output_name
+        content = build(template_name, agreement_name)
+        if not check:
+            output.write_bytes(content)
+        elif not output.exists() or output.read_bytes() != content:
+            print(f"{output_name} is out of date: run skin/layouts/embed_agreement.py", file=sys.stderr)
             return 1
-        return 0
-    output.write_bytes(content)
     return 0
 
 

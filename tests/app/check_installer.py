@@ -4,6 +4,7 @@ only libraries every Windows has), with its manifest, icon, version, payload and
 The version is the build's QUOR_VERSION ($QUOR_VERSION, 4.1.1 by default); other tests use the
 reading helpers here on installers of their own."""
 import os
+import re
 import struct
 import sys
 import unittest
@@ -11,6 +12,11 @@ from xml.etree import ElementTree
 
 EXE = os.environ.get("QUOR_SETUP_EXE")
 VERSION = os.environ.get("QUOR_VERSION", "4.1.1")
+LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "skin", "layouts")
+with open(os.path.join(LAYOUTS, "en", "install.xml"), encoding="utf-8") as english:
+    ENGLISH_STRINGS = english.read()
+with open(os.path.join(LAYOUTS, "en", "agreement.txt"), encoding="utf-8") as english:
+    ENGLISH_AGREEMENT = english.read()
 ASM = "{urn:schemas-microsoft-com:asm.v1}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
 SUPPORTED_OS = {
@@ -175,22 +181,24 @@ class Installer(unittest.TestCase):
         self.assertEqual((file_version, product_version), (VERSION + ".0", VERSION + ".0"))
         self.assertEqual(list(tables), ["080404B0", "040904B0"])
         self.assertEqual(translation, [(0x0804, 1200), (0x0409, 1200)])
+        # Each block in the wizard's words in that language: its title, the brand, the agreement's party.
+        english_brand = re.search(r'id="brand" content="([^"]*)"', ENGLISH_STRINGS).group(1)
+        for table, company, product, description in (
+                ("080404B0", "澜岫科技", "澜岫穿透", "澜岫穿透安装程序"),
+                ("040904B0", "Lanxiu Technology", english_brand, "QUOR-RDS Installer")):
+            strings = tables[table]
+            self.assertEqual(strings["FileVersion"], VERSION + ".0")
+            self.assertEqual(strings["ProductVersion"], VERSION + ".0")
+            self.assertEqual(strings["CompanyName"], company)
+            self.assertEqual(strings["ProductName"], product)
+            self.assertEqual(strings["FileDescription"], description)
+            self.assertEqual(strings["OriginalFilename"], "quor-rds-setup.exe")
+            self.assertIn(company, strings["LegalCopyright"])
+        self.assertIn("Lanxiu Technology", ENGLISH_AGREEMENT)
         english = tables["040904B0"]
-        self.assertEqual(english["FileVersion"], VERSION + ".0")
-        self.assertEqual(english["ProductVersion"], VERSION + ".0")
-        self.assertEqual(english["ProductName"], "QUOR-RDS")
-        self.assertEqual(english["OriginalFilename"], "quor-rds-setup.exe")
         self.assertEqual(set(english), set(tables["080404B0"]), "the same names in both languages")
         for name, text in english.items():
             self.assertTrue(text.isascii() or name == "LegalCopyright", (name, text))
-        strings = tables["080404B0"]
-        self.assertEqual(strings["FileVersion"], VERSION + ".0")
-        self.assertEqual(strings["ProductVersion"], VERSION + ".0")
-        self.assertEqual(strings["CompanyName"], "澜岫科技")
-        self.assertEqual(strings["ProductName"], "澜岫穿透")
-        self.assertEqual(strings["FileDescription"], "澜岫穿透安装程序")
-        self.assertEqual(strings["OriginalFilename"], "quor-rds-setup.exe")
-        self.assertIn("澜岫科技", strings["LegalCopyright"])
 
     def test_header_carries_no_link_time(self):
         self.assertEqual(struct.unpack_from("<I", self.pe.data, self.pe.pe + 8)[0], 0)

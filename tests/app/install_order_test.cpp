@@ -96,7 +96,7 @@ class InstallOrder : public ::testing::Test {
     RunValues values;
     values.rememberedEdition = Server;
     installation_ = std::make_unique<Installation>(values, GetModuleHandleW(nullptr));
-    frame_ = new CInstallFrameWnd(*installation_);
+    frame_ = new CInstallFrameWnd(*installation_, L"zh_cn");
     ASSERT_TRUE(frame_->Create(nullptr, L"order test", WS_MINIMIZEBOX, 0, 0, 0, 616, 397, nullptr));
   }
   void TearDown() override {

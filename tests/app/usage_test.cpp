@@ -28,11 +28,11 @@ TEST(Usage, AskedForOnlyByAWholeArgument) {
 }
 
 TEST(Usage, NamesEverySwitchAndExitCodeInTheSystemLanguage) {
-  const std::wstring chinese = UsageText(0x0804);
-  const std::wstring english = UsageText(0x0409);
+  const std::wstring chinese = UsageText(L"zh_cn");
+  const std::wstring english = UsageText(L"en");
   for (const std::wstring& text : {chinese, english}) {
-    for (const wchar_t* item : {L"/S", L"/PASSIVE", L"/EDITION=server|client", L"/D=", L"/LOG", L"/?", L"\n0\t",
-                                L"\n1\t", L"\n1602\t", L"\n1618\t", L"\n1638\t"}) {
+    for (const wchar_t* item : {L"/S", L"/PASSIVE", L"/EDITION=server|client", L"/D=", L"/LOG", L"/LANG=", L"/?",
+                                L"\n0\t", L"\n1\t", L"\n1602\t", L"\n1618\t", L"\n1638\t"}) {
       EXPECT_NE(text.find(item), std::wstring::npos) << item;
     }
   }

@@ -6,6 +6,7 @@
 #include <process.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/install_frame.h"
 #include "app/installation.h"
@@ -50,12 +51,14 @@ void __cdecl ShowPopup(void* param) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+// The argument "en" shows it in English; otherwise in the layout's own Chinese.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   CPaintManagerUI::SetInstance(instance);
   CoInitialize(nullptr);
   Outcome outcome;
   Installation installation(RunValues{}, instance);
-  outcome.frame = new CInstallFrameWnd(installation);
+  const bool english = commandLine && std::strcmp(commandLine, "en") == 0;
+  outcome.frame = new CInstallFrameWnd(installation, english ? L"en" : L"zh_cn");
   if (!outcome.frame->Create(nullptr, L"popup host", WS_MINIMIZEBOX, 0, 0, 0, 616, 397, nullptr)) return 1;
   _beginthread(ShowPopup, 0, &outcome);
   CPaintManagerUI::MessageLoop();

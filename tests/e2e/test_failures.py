@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import unittest
 
+import a11y
 import harness
 from e2e_case import (APP_PATHS, CLOSE_BUTTON, DEFAULT_DIR, DETAIL_BUTTON, INSTALL_BUTTON, PATH_EDIT,
                       SERVER_OPTION, SMALL_INSTALL_BUTTON, UNINSTALL_KEY, InstallerTestCase, payload_entries)
@@ -113,8 +114,6 @@ class WizardFailures(FailureCase):
         cases = [
             ("an entry that cannot be written", harness.SETUP_EXE, lambda: self.block_an_entry(DEFAULT_DIR),
              None, None, DEFAULT_DIR + r"\notes.txt"),
-            ("a relative folder typed", harness.SETUP_EXE, None, "QUOR", DEFAULT_DIR, None),
-            ("a drive root typed", harness.SETUP_EXE, None, "C:\\", DEFAULT_DIR, None),
             ("a preparation that failed", corrupt, None, None, DEFAULT_DIR, None),
         ]
         for what, exe, set_up, typed, gone, stays in cases:
@@ -139,6 +138,30 @@ class WizardFailures(FailureCase):
                 if stays:
                     self.assertTrue(self.exists(stays), "what was there before stays")
                 self.assertIn("the installation failed", self.log())
+
+
+    def test_a_folder_the_installer_refuses_is_told_and_the_wizard_stays_on_its_page(self):
+        cases = [("a relative folder typed", "QUOR", "这不是完整的路径。"),
+                 ("a drive root typed", "C:\\", "不能直接安装到磁盘或共享的根目录。")]
+        for what, typed, reason in cases:
+            with self.subTest(what):
+                self.reset()
+                window = self.start_wizard("/LOG=" + LOG)
+                self.wait_log("proposed folder")
+                window.click(*SERVER_OPTION)
+                self.type_folder(window, typed)
+                window.click(*SMALL_INSTALL_BUTTON)
+                harness.wait_for(lambda: a11y.named(a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or [],
+                                                    "无法使用该安装目录：" + reason), 60, what="the reason shown")
+                self.confirm_popup()
+                self.wait_log("is refused: ")
+                self.assertIn("the folder " + typed + " is refused", self.log())
+                self.assertTrue(self.installer.running(), "the wizard stays")
+                self.assert_nothing_installed(what)
+                self.assertTrue(self.holds_payload(DEFAULT_DIR), "nothing was moved or lost")
+                self.assertNotIn("the installation failed", self.log())
+                window.click(*CLOSE_BUTTON)
+                self.assertEqual(self.wait_exit(), 1602)
 
 
 class FoldersNotOurs(FailureCase):

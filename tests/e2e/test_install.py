@@ -4,6 +4,7 @@ import subprocess
 import unittest
 import zipfile
 
+import a11y
 import harness
 from e2e_case import (ACCEPT_BOX, APP_PATHS, CLIENT_OPTION, CLOSE_BUTTON, DEFAULT_DIR, DETAIL_BUTTON,
                       GOTO_INSTALL_BUTTON, INSTALL_BUTTON, PATH_EDIT, QUIT_LINK, SERVER_OPTION,
@@ -152,7 +153,7 @@ class Installation(InstallerTestCase):
         self.assertEqual(self.wait_exit(), 1602)
         self.assertTrue(self.exists(folder + r"\keep.txt"))
 
-    def test_unwritable_destination_shows_the_popup_and_writes_nothing(self):
+    def test_a_folder_below_a_file_is_refused_on_its_page_and_nothing_is_written(self):
         with open(self.file(r"C:\blocker"), "w") as f:
             f.write("a file where the folder should go")
         window = self.start_wizard()
@@ -167,13 +168,21 @@ class Installation(InstallerTestCase):
                                 what="the failure popup", interval=1.0)
         harness.wait_for(lambda: harness.probe(self.prefix, "enabled", "UIMainFrame", self.display) == ["0"], 30,
                          what="the wizard disabled under the popup")
+        elements = a11y.tree(self.prefix, self.display, "VELDGUIFoundation")
+        self.assertIsNotNone(a11y.named(elements, "无法使用该安装目录：路径中有一部分是文件。"), [e.name for e in elements])
         left, top = int(rect[0]), int(rect[1])
         harness.click_screen(self.display, left + 165, top + 120)  # "确 定"
-        self.assertEqual(self.wait_exit(), 1)
+        # The wizard stays on its page with nothing written; closing it then is an ordinary quit.
+        harness.wait_for(lambda: harness.probe(self.prefix, "enabled", "UIMainFrame", self.display) == ["1"], 30,
+                         what="the wizard enabled again")
+        self.assertTrue(self.installer.running())
+        self.assertTrue(self.holds_payload(DEFAULT_DIR), "the prepared files stay")
         self.assertIsNone(self.reg(APP_PATHS + r"\quor_server.exe"))
         self.assertIsNone(self.reg(UNINSTALL_KEY, "DisplayName"))
         self.assertFalse(os.path.exists(self.file(START_MENU)))
-        self.assertFalse(self.exists(DEFAULT_DIR), "the prepared folder goes: a retry starts clean")
+        window.click(*CLOSE_BUTTON)
+        self.assertEqual(self.wait_exit(), 1602)
+        self.assertFalse(self.exists(DEFAULT_DIR), "quitting takes the prepared folder away")
 
     def test_edition_and_agreement_rules(self):
         window = self.start_wizard()

@@ -10,7 +10,7 @@ import harness
 from e2e_case import APP_PATHS, DEFAULT_DIR, InstallerTestCase
 
 BLUE = (0x41, 0x90, 0xE4)
-LINK_COLOUR = (0x48, 0x92, 0xEF)  # the wizard's linkfontcolor
+CUE_COLOUR = (0, 0, 0)  # the wizard's text colour
 POPUP_HOST = os.environ.get("QUOR_POPUP_HOST_EXE")
 
 
@@ -74,15 +74,19 @@ class KeyboardOnly(InstallerTestCase):
     def test_the_focus_cue_shows_only_after_a_key(self):
         window = self.start_wizard()
         self.wait_prepared()
-        # "checkbox.install.server" is at 256,130-356,154; its cue is a frame two pixels outside.
-        edge = (254, 142)
-        self.assertFalse(near(self.pixel(*edge), LINK_COLOUR), "no cue before any key")
+        # "checkbox.install.server" is at 256,130-356,154; its cue is a two-pixel frame one pixel
+        # outside.
+        edges = [(253, 142), (254, 142)]
+        for edge in edges:
+            self.assertFalse(near(self.pixel(*edge), CUE_COLOUR), "no cue before any key")
         a11y.give_keyboard(window)
         window.key("shift+Tab")  # to "关闭", and back
         harness.wait_for(lambda: self.focused() == "关闭", 10, what="Shift+Tab")
         window.key("Tab")
         harness.wait_for(lambda: self.focused() == "安装服务端", 10, what="Tab back")
-        self.wait_pixel(*edge, LINK_COLOUR, tolerance=8)
+        for edge in edges:
+            self.wait_pixel(*edge, CUE_COLOUR, tolerance=8)
+        self.assertFalse(near(self.pixel(255, 142), CUE_COLOUR), "a gap between the cue and the control")
 
     def test_the_existing_installation_page_opens_on_continue_and_enter_on_the_link_quits(self):
         folder = self.prepare_existing_installation()
@@ -119,8 +123,27 @@ class PopupKeyboard(InstallerTestCase):
         popup = harness.wait_for(lambda: next((w for w in harness.visible_windows(self.display)
                                                if w.geometry()[2:] == (330, 150)), None), 20, what="the popup")
         a11y.give_keyboard(popup)
-        popup.key("Escape")  # keeps its meaning: nothing
         popup.key("Return")
+        host.wait(60)
+        output.seek(0)
+        self.assertIn("result=1", output.read().decode())
+
+    def test_escape_on_the_popup_is_its_ok_and_the_popup_is_a_dialog_named_by_its_title(self):
+        output = tempfile.TemporaryFile()
+        self.addCleanup(output.close)
+        host = subprocess.Popen(["wine", POPUP_HOST, "en"], env=self.prefix.env("en", self.display), stdout=output,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: host.poll() is None and host.kill())
+        name = harness.wait_for(lambda: a11y.focused(self.prefix, self.display, "VELDGUIFoundation"), 60,
+                                what="the popup's focus", interval=1.0)
+        self.assertEqual(name, "OK")
+        elements = a11y.tree(self.prefix, self.display, "VELDGUIFoundation")
+        self.assertEqual((elements[0].name, elements[0].role), ("Notice", a11y.ROLE_DIALOG))
+        self.assertIsNotNone(a11y.named(elements, "Installation failed: the files could not be copied."))
+        popup = harness.wait_for(lambda: harness.find_window(self.display, name="Notice"), 20,
+                                 what="the popup's window text")
+        a11y.give_keyboard(popup)
+        popup.key("Escape")
         host.wait(60)
         output.seek(0)
         self.assertIn("result=1", output.read().decode())

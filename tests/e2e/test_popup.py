@@ -1,5 +1,5 @@
 """The failure popup, opened on a worker thread over a real main window (popup_host.exe), and
-closed with real input: its close codes, Escape, and the owner enabled again afterwards."""
+closed with real input: its close codes, Escape as its OK, and the owner enabled again afterwards."""
 import os
 import subprocess
 import tempfile
@@ -57,15 +57,19 @@ class FailurePopup(InstallerTestCase):
         self.open_popup().click(*CLOSE_BUTTON)
         self.assertEqual(self.outcome()["result"], "2")
 
-    def test_system_close_gives_0_and_escape_does_nothing(self):
+    def test_escape_gives_1(self):
+        # Escape is the message's OK, as in every Windows message box.
         popup = self.open_popup()
         popup.click(*TITLE_BAND)
         popup.key("Escape")
-        # Input is handled in order: once a drag after the key has moved the popup, the key has
-        # been handled too.
+        result = self.outcome()
+        self.assertEqual(result["result"], "1")
+        self.assertEqual(result["owner_enabled"], "1")
+
+    def test_system_close_after_a_drag_gives_0(self):
+        popup = self.open_popup()
         x0, y0, _, _ = popup.geometry()
         popup.drag(*TITLE_BAND_RIGHT, 20, 20, until=lambda: popup.geometry()[:2] != (x0, y0))
-        self.assertIsNotNone(harness.probe(self.prefix, "rect", "VELDGUIFoundation", self.display), "Escape must not close it")
         popup.key("alt+F4")
         result = self.outcome()
         self.assertEqual(result["result"], "0")

@@ -44,8 +44,11 @@ class ReadOnlyPayload(FailureCase):
                     window.click(*CLOSE_BUTTON)
                     self.assertEqual(self.wait_exit(), 1602)  # cancelled
                 else:
+                    # A folder of the user's with a folder where a payload file must go: the move of
+                    # the prepared files fails, and the prepared folder goes.
+                    os.makedirs(self.file(r"C:\Target\uninst.exe"), exist_ok=True)
                     window.click(*SERVER_OPTION)
-                    self.type_folder(window, "C:\\")  # a drive root: refused, the prepared folder goes
+                    self.type_folder(window, r"C:\Target")
                     window.click(*SMALL_INSTALL_BUTTON)
                     self.confirm_popup()
                     self.assertEqual(self.wait_exit(), 1)

@@ -55,7 +55,7 @@ class FocusTest : public ::testing::Test {
 };
 
 const char* kForm =
-    "<Window caption=\"0,0,0,30\" linkfontcolor=\"#FF123456\"><VerticalLayout>"
+    "<Window caption=\"0,0,0,30\" linkfontcolor=\"#FF123456\" defaultfontcolor=\"#FF654321\"><VerticalLayout>"
     "<HorizontalLayout height=\"30\"><Control/><Button name=\"close\" width=\"30\" tooltip=\"Close\"/></HorizontalLayout>"
     "<Label name=\"title\" text=\"Title\" height=\"20\"/>"
     "<Button name=\"a\" text=\"A\" height=\"30\"/>"
@@ -132,7 +132,7 @@ TEST_F(FocusTest, TheFirstPaintFocusesTheFirstStopOutsideTheCaptionBand) {
   EXPECT_FALSE(window_.AreFocusCuesShown());
 }
 
-TEST_F(FocusTest, TheCueAppearsOnlyOnceAKeyWasPressedInTheLinkColour) {
+TEST_F(FocusTest, TheCueAppearsOnlyOnceAKeyWasPressedAsATwoPixelFrameInTheTextColour) {
   Build(kForm);
   auto* a = window_.FindControl(L"a");
   window_.SetFocusStop(a, -1);
@@ -146,9 +146,13 @@ TEST_F(FocusTest, TheCueAppearsOnlyOnceAKeyWasPressedInTheLinkColour) {
   EXPECT_FALSE(window_.invalidated.empty());  // the cue is repainted at once
   Surface after(300, 300);
   window_.Paint(after.canvas, {0, 0, 300, 300});
-  EXPECT_EQ(after.At(150, r.top - 2), 0xFF123456u);  // a frame just outside the control
-  EXPECT_EQ(after.At(150, r.top - 1), 0u);           // with a gap
-  EXPECT_EQ(after.At(150, r.bottom + 1), 0xFF123456u);
+  // A two-pixel frame just outside the control, with a gap, in the window's text colour.
+  EXPECT_EQ(after.At(150, r.top - 3), 0xFF654321u);
+  EXPECT_EQ(after.At(150, r.top - 2), 0xFF654321u);
+  EXPECT_EQ(after.At(150, r.top - 1), 0u);
+  EXPECT_EQ(after.At(150, r.top - 4), 0u);
+  EXPECT_EQ(after.At(150, r.bottom + 1), 0xFF654321u);
+  EXPECT_EQ(after.At(150, r.bottom + 2), 0xFF654321u);
 
   // A link's cue frames the link, not the whole text.
   window_.SetFocusStop(window_.FindControl(L"links"), 0);
@@ -157,7 +161,7 @@ TEST_F(FocusTest, TheCueAppearsOnlyOnceAKeyWasPressedInTheLinkColour) {
   EXPECT_EQ(link.At(150, r.top - 2), 0u);
   const std::vector<UiRect> rects = static_cast<CTextUI*>(window_.FindControl(L"links"))->GetLinkRects(0);
   ASSERT_EQ(rects.size(), 1u);
-  EXPECT_EQ(link.At(rects[0].left - 2, rects[0].top), 0xFF123456u);
+  EXPECT_EQ(link.At(rects[0].left - 2, rects[0].top), 0xFF654321u);
 }
 
 TEST_F(FocusTest, WhenTheFocusedControlMovesItsOldCueIsRepainted) {
@@ -167,7 +171,7 @@ TEST_F(FocusTest, WhenTheFocusedControlMovesItsOldCueIsRepainted) {
   window_.SetFocusStop(b, -1);
   window_.OnKeyDown(kKeySpace, false);
   Paint();
-  const UiRect oldCue{-2, 18, 52, 52};
+  const UiRect oldCue{-3, 17, 53, 53};
   window_.FindControl(L"gap")->SetVisible(false);  // the button moves up
   window_.invalidated.clear();
   Paint();
@@ -306,7 +310,7 @@ TEST_F(FocusTest, TheAccessibleTreeHoldsTheVisibleControlsWithRolesNamesAndState
       L"    static text 'Quit'",
       L"      link 'Quit' focused focusable",
       L"    editable text 'Folder' focusable =C:\\",
-      L"    progress bar '' =70%",
+      L"    progress bar '' focusable =70%",
   };
   EXPECT_EQ(tree, expected);
 }

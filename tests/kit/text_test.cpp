@@ -54,6 +54,22 @@ TEST(WrapText, BreaksLatinAtBlanksAndCjkAnywhere) {
   for (const Case& c : cases) EXPECT_EQ(c.lines, Wrap(c.text, c.width)) << testing::PrintToString(c.text);
 }
 
+TEST(WrapText, KeepsClosingPunctuationOffALinesStartAndOpeningPunctuationOffItsEnd) {
+  struct Case { std::wstring text; int width; std::vector<Line> lines; } cases[] = {
+      // "，" and "。" go with the character before them, however narrow the line.
+      {L"你好，世界。", 24, {{L"你", 12}, {L"好，", 24}, {L"世", 12}, {L"界。", 24}}},
+      {L"甲、乙", 24, {{L"甲、", 24}, {L"乙", 12}}},
+      // "（" goes with what follows it, "）" with what comes before.
+      {L"说（注）明", 36, {{L"说", 12}, {L"（注）", 36}, {L"明", 12}}},
+      // Quotation marks cling to both sides: no line ends with "“" or begins with "”".
+      {L"简称“我们”之间", 48, {{L"简称“我", 42}, {L"们”之间", 42}}},
+      // English between words only, a word too long for a line at the letter that no longer fits.
+      {L"the files could not", 60, {{L"the files", 54}, {L"could not", 54}}},
+      {L"Internationalisation", 60, {{L"Internatio", 60}, {L"nalisation", 60}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.lines, Wrap(c.text, c.width)) << testing::PrintToString(c.text);
+}
+
 TEST(WrapText, LineBreaks) {
   struct Case { std::wstring text; std::vector<Line> lines; } cases[] = {
       {L"a\r\nb", {{L"a", 6}, {L"b", 6}}},

@@ -130,12 +130,17 @@ TEST(Agreement, LayoutCarriesExactlyTheAgreementFile) {
   }
   ASSERT_NE(richEdit, nullptr);
   ASSERT_FALSE(richEdit->attributes.empty());
-  EXPECT_EQ(richEdit->attributes.back().name, L"text") << "the document comes after the other attributes";
+  // The document comes after the other attributes but for the id of its translation.
+  ASSERT_GE(richEdit->attributes.size(), 2u);
+  const auto& text = richEdit->attributes[richEdit->attributes.size() - 2];
+  EXPECT_EQ(text.name, L"text");
+  EXPECT_EQ(richEdit->attributes.back().name, L"textid");
+  EXPECT_EQ(richEdit->attributes.back().value, L"agreement");
 
   const std::string agreement = Agreement();
   std::wstring expected;
   AppendUtf8(agreement.data(), agreement.data() + agreement.size(), expected);
-  EXPECT_EQ(richEdit->attributes.back().value, expected);
+  EXPECT_EQ(text.value, expected);
 }
 
 }  // namespace

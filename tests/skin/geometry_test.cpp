@@ -91,7 +91,7 @@ TEST_F(Geometry, AcceptCheckboxImageIsDrawnThreePixelsBelowTheControlTop) {
   ASSERT_EQ(image->width, 16);
   ASSERT_EQ(image->height, 16);
 
-  const int width = 670, left = 329, top = 365;
+  const int width = 670, left = 327, top = 365;
   int differing = 0;
   for (int y = 0; y < 420; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -105,7 +105,7 @@ TEST_F(Geometry, AcceptCheckboxImageIsDrawnThreePixelsBelowTheControlTop) {
       }
     }
   }
-  EXPECT_EQ(differing, 0) << "pixels outside 329,365,345,381 changed";
+  EXPECT_EQ(differing, 0) << "pixels outside 327,365,343,381 changed";
 }
 
 TEST_F(Geometry, DisabledLightButtonShowsItsNormalImageAndGreyText) {

@@ -89,7 +89,7 @@ TEST_F(KeyboardLayouts, TabOrderOfEveryPageSkipsHiddenAndDisabledControls) {
          t.Select(L"tab.main", 3);
          t.main_->Find(L"closebtn")->SetEnabled(false);
        },
-       {L"minbtn"}},
+       {L"minbtn", L"progress.install"}},
       {"4 agreement", [](KeyboardLayouts& t) { t.Select(L"tab.main", 4); }, with({L"edit.copyright", L"backbtn"})},
   };
   for (const Case& c : cases) {
@@ -201,7 +201,7 @@ TEST_F(KeyboardLayouts, AccessibleTreeOfThePopup) {
   popup_->Layout();
   popup_->Paint();
   const std::vector<std::wstring> expected = {
-      L"client '温馨提示' focusable",  // no window title: named by its caption label
+      L"dialog '温馨提示' focusable",  // no window title here: named by its caption label
       L"  static text '温馨提示'",
       L"  push button '关闭' focusable [click]",
       L"  static text '安装失败，拷贝文件错误!'",

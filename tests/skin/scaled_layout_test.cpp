@@ -111,8 +111,8 @@ TEST_F(ScaledLayouts, TheAgreementScrollBarKeepsItsPlaceInTheBox) {
   }
 }
 
-// At 1.5 the accept box's 16 x 16 image, dest 0,3,16,19 in its 16 x 22 control at 329,362, is
-// the 2x image reduced to 24 x 24, drawn at 494,548; nothing else changes.
+// At 1.5 the accept box's 16 x 16 image, dest 0,3,16,19 in its 16 x 22 control at 327,362, is
+// the 2x image reduced to 24 x 24, drawn at 491,548; nothing else changes.
 TEST_F(ScaledLayouts, TheAcceptCheckboxIsDrawnFromItsTwoTimesImageAtTheScaledPlace) {
   auto with = BuildWindow(L"install.xml", true, 144);
   auto without = BuildWindow(L"install.xml", true, 144);
@@ -128,7 +128,7 @@ TEST_F(ScaledLayouts, TheAcceptCheckboxIsDrawnFromItsTwoTimesImageAtTheScaledPla
   const Bitmap image = ResampleByArea(*twoTimes, {0, 0, 32, 32}, 24, 24);
 
   const UiSize client = with->pm.GetClientSize();
-  const int left = 494, top = 548;
+  const int left = 491, top = 548;
   int differing = 0;
   for (int y = 0; y < client.cy; ++y) {
     for (int x = 0; x < client.cx; ++x) {
@@ -142,7 +142,7 @@ TEST_F(ScaledLayouts, TheAcceptCheckboxIsDrawnFromItsTwoTimesImageAtTheScaledPla
       }
     }
   }
-  EXPECT_EQ(differing, 0) << "pixels outside 494,548,518,572 changed";
+  EXPECT_EQ(differing, 0) << "pixels outside 491,548,515,572 changed";
 }
 
 }  // namespace

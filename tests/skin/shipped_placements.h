@@ -19,8 +19,8 @@ inline const Placement kMainWindow[] = {
     {L"checkbox.install.server", {256, 130, 356, 154}},
     {L"checkbox.install.client", {256, 206, 356, 230}},
     {L"installbtn", {360, 310, 510, 354}},
-    {L"checkbox.accept", {329, 362, 345, 384}},
-    {L"button.user.agreement", {410, 362, 540, 384}},
+    {L"checkbox.accept", {327, 362, 343, 384}},
+    {L"button.user.agreement", {408, 362, 542, 384}},
     {L"btn.install.detail", {220, 400, 312, 415}},
 };
 

@@ -1,0 +1,23 @@
+#include "kit/core/line_break.h"
+
+#include <linebreak.h>
+
+#include <mutex>
+
+namespace DuiLib {
+
+std::vector<bool> LineBreaksAfter(const wchar_t* text, size_t len) {
+  static std::once_flag initialised;
+  std::call_once(initialised, init_linebreak);
+  // The text holds UTF-16 units whatever the width of wchar_t.
+  std::vector<utf16_t> units(text, text + len);
+  std::vector<char> breaks(len);
+  if (len > 0) set_linebreaks_utf16(units.data(), len, nullptr, breaks.data());
+  std::vector<bool> after(len);
+  for (size_t i = 0; i < len; ++i)
+    after[i] = breaks[i] == LINEBREAK_MUSTBREAK || breaks[i] == LINEBREAK_ALLOWBREAK;
+  if (len > 0) after[len - 1] = true;
+  return after;
+}
+
+}  // namespace DuiLib

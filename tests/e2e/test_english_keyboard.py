@@ -1,0 +1,174 @@
+"""The wizard in English and with the keyboard habits of Windows, read through the MSAA probe:
+a whole installation with keys only, Enter and Escape on the pages, the names of page 1, and a
+folder the installer refuses told on its page and corrected there."""
+import os
+import re
+
+import a11y
+import harness
+from e2e_case import APP_PATHS, DEFAULT_DIR, InstallerTestCase
+
+CJK = re.compile("[\u2e80-\u9fff\u3000-\u303f\uff00-\uffef]")
+
+
+class EnglishWizard(InstallerTestCase):
+    locale = "en"
+
+    def focused(self, window_class="UIMainFrame"):
+        return a11y.focused(self.prefix, self.display, window_class)
+
+    def wait_focus(self, name, what):
+        return harness.wait_for(lambda: self.focused() == name, 20, what=what)
+
+    def tab_to(self, name, window, limit=14, key="Tab"):
+        here = self.focused()
+        for _ in range(limit):
+            window.key(key)
+            before = here
+            here = harness.wait_for(lambda: (lambda f: f if f and f != before else None)(self.focused()), 10,
+                                    what="%s to move the focus on from %s" % (key, before))
+            if here == name:
+                return
+        self.fail("%s never reached %s (last: %s)" % (key, name, here))
+
+    def tree(self, window_class="UIMainFrame"):
+        return harness.wait_for(lambda: a11y.tree(self.prefix, self.display, window_class), 30,
+                                what="the accessible tree")
+
+    def open_wizard(self, *args):
+        window = self.start_wizard(*args)
+        self.wait_prepared()
+        a11y.give_keyboard(window)
+        self.wait_focus("Server", "the first option focused")
+        return window
+
+    def test_a_whole_installation_in_english_with_the_keyboard_only(self):
+        window = self.open_wizard()
+        elements = self.tree()
+        names = [e.name for e in elements]
+        print("page 1 names:", names)
+        self.assertEqual(elements[0].name, "QUOR-RDS Installer")
+        for expected in ("Minimize", "Close", "Install QUOR-RDS", "Server", "Client", "Install now", "I accept",
+                         "the User Agreement", "Custom installation"):
+            self.assertIn(expected, names)
+        self.assertEqual([n for n in names if CJK.search(n)], [], "no Chinese name on page 1")
+
+        # Enter with no edition chosen: the default button is off, nothing happens.
+        window.key("Return")
+        self.assertTrue(self.installer.running())
+        # Space on the option does what a click does: it chooses it; Enter does not un-choose it.
+        window.key("space")
+        harness.wait_for(lambda: a11y.named(self.tree(), "Server").state & a11y.STATE_CHECKED, 20,
+                         what="Space to choose Server")
+        watch = a11y.EventWatch(self.prefix, self.display, "UIMainFrame", 60, focus_events=1)
+        window.key("Return")  # the focus is on the option: Enter presses "Install now"
+        self.assertEqual(self.wait_exit(), 0)
+        focus = [e.name for kind, e in watch.events() if kind == "focus" and e]
+        print("focus while installing:", focus)
+        self.assertIn("Installation progress", focus)
+        self.assertTrue(self.exists(DEFAULT_DIR + r"\quor_server.exe"))
+        self.assertEqual(self.reg(APP_PATHS + r"\quor_server.exe"), DEFAULT_DIR + r"\quor_server.exe")
+        self.assertIn("Language=en", self.settings_file())
+
+    def test_lang_switch_overrides_the_locale_and_is_remembered(self):
+        self.start("/LANG=zh_cn")
+        self.window = self.installer.wait_window("澜岫穿透安装程序")
+        self.wait_prepared()
+        names = [e.name for e in self.tree()]
+        self.assertIn("安装服务端", names)
+        self.assertIn("Language=zh_cn", self.settings_file())
+
+    def test_enter_and_escape_on_the_agreement_page(self):
+        window = self.open_wizard()
+        self.tab_to("the User Agreement", window)
+        window.key("Return")  # a link-like button takes Enter itself
+        self.wait_focus("User Agreement and Privacy Policy", "the agreement page")
+        agreement = a11y.named(self.tree(), "User Agreement and Privacy Policy")
+        self.assertTrue(agreement.value.strip().startswith("User Service Agreement and Privacy Policy"),
+                        agreement.value[:60])
+        window.key("Return")  # the default button there: "Back"
+        harness.wait_for(lambda: a11y.named(self.tree(), "Install QUOR-RDS"), 20, what="Back to the start page")
+        window.key("Escape")  # as the close button: the wizard ends, its prepared folder goes
+        self.assertEqual(self.wait_exit(60), 1602)
+        self.assertFalse(self.exists(DEFAULT_DIR))
+
+    def test_enter_continues_and_escape_quits_on_the_existing_installation_page(self):
+        folder = self.prepare_existing_installation()
+        window = self.start_wizard()
+        harness.wait_for(lambda: self.focused() == "Continue", 60, what="the existing installation page")
+        self.assertIsNotNone(a11y.named(self.tree(), "QUOR-RDS is installed. Click 'Continue' to install it again."))
+        a11y.give_keyboard(window)
+        self.tab_to("Quit", window)
+        window.key("Escape")
+        self.assertEqual(self.wait_exit(60), 1602)
+        self.assertTrue(self.exists(folder), "quitting leaves an existing installation alone")
+
+        self.start_wizard()
+        harness.wait_for(lambda: self.focused() == "Continue", 60, what="the existing installation page again")
+        a11y.give_keyboard(self.window)
+        self.window.key("Return")
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertTrue(self.exists(folder + r"\quor_server.exe"), "Enter pressed 'Continue'")
+
+    def test_a_refused_folder_is_told_on_its_page_and_corrected_there(self):
+        window = self.open_wizard()
+        window.key("space")  # Server
+        self.tab_to("Custom installation", window)
+        window.key("Return")
+        self.wait_focus("Install to", "the folder's edit focused on the custom panel")
+        # Reached by Tab (away and back, several times), typing always lands in the edit.
+        for round_ in range(3):
+            self.tab_to("Browse...", window)
+            self.tab_to("Install to", window, key="shift+Tab")
+            window.type("x")
+            harness.wait_for(lambda: a11y.named(self.tree(), "Install to").value == "x", 10,
+                             what="round %d: the typed text in the edit" % round_)
+        window.key("ctrl+a")
+        window.type(r"Q:\nowhere")
+        harness.wait_for(lambda: a11y.named(self.tree(), "Install to").value == r"Q:\nowhere", 10, what="the folder typed")
+        window.key("Return")  # Enter in the edit: "Install now"
+        message = harness.wait_for(
+            lambda: a11y.named(a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or [],
+                               "Cannot use this folder: the drive does not exist."), 30, what="the refusal")
+        print("popup message:", message.name)
+        popup = harness.wait_for(lambda: harness.find_window(self.display, name="Notice"), 20, what="the popup window")
+        self.assertTrue(self.installer.running())
+        self.assertTrue(self.holds_payload(DEFAULT_DIR), "nothing was moved")
+        a11y.give_keyboard(popup)
+        popup.key("Return")
+        # Back on the page, the folder's text selected: what is typed replaces it.
+        self.wait_focus("Install to", "the folder's edit focused again")
+        a11y.give_keyboard(window)
+        window.type(r"C:\Apps\QUOR-RDS")
+        harness.wait_for(lambda: a11y.named(self.tree(), "Install to").value == r"C:\Apps\QUOR-RDS", 10,
+                         what="the corrected folder replacing the selected text")
+        window.key("Return")
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertTrue(self.exists(r"C:\Apps\QUOR-RDS\quor_server.exe"))
+        self.assertFalse(self.exists(DEFAULT_DIR), "the prepared files were moved to the corrected folder")
+
+    def test_relative_folders_and_folders_below_a_file_are_refused_too(self):
+        window = self.open_wizard()
+        with open(self.file(r"C:\a-file.txt"), "w") as f:
+            f.write("x")
+        window.key("space")
+        self.tab_to("Custom installation", window)
+        window.key("Return")
+        self.wait_focus("Install to", "the folder's edit")
+        for folder, reason in ((r"Apps\QUOR-RDS", "it is not a full path."),
+                               (r"C:\a-file.txt\QUOR-RDS", "a part of the path is a file.")):
+            window.key("ctrl+a")
+            window.type(folder)
+            harness.wait_for(lambda: a11y.named(self.tree(), "Install to").value == folder, 10, what="typed")
+            window.key("Return")
+            harness.wait_for(
+                lambda: a11y.named(a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or [],
+                                   "Cannot use this folder: " + reason), 30, what="the refusal of " + folder)
+            popup = harness.wait_for(lambda: harness.find_window(self.display, name="Notice"), 20, what="popup")
+            a11y.give_keyboard(popup)
+            popup.key("Escape")  # Escape is the popup's OK
+            self.wait_focus("Install to", "the edit again after " + folder)
+            a11y.give_keyboard(window)
+        self.assertTrue(self.holds_payload(DEFAULT_DIR))
+        window.key("Escape")
+        self.assertEqual(self.wait_exit(60), 1602)

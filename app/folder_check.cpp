@@ -5,6 +5,7 @@
 #include "base/path.h"
 #include "base/win32/unique_handle.h"
 #include "sysops/payload.h"
+#include "base/decimal.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::wstring ParentOf(const std::wstring& path) {
 
 // Whether a file can be made in the folder: a hidden probe that goes again when its handle closes.
 bool CanWriteInto(const std::wstring& folder) {
-  const std::wstring probe = JoinPath(folder, L".quor-rds-probe-" + std::to_wstring(GetCurrentProcessId()));
+  const std::wstring probe = JoinPath(folder, L".quor-rds-probe-" + DecimalText(GetCurrentProcessId()));
   UniqueHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   return file.valid() || GetLastError() == ERROR_FILE_EXISTS;

@@ -1,13 +1,19 @@
 #include "app/install_failure.h"
 
-#include <cstdio>
+#include <algorithm>
+
+#include "base/decimal.h"
 
 std::wstring SizeText(unsigned long long bytes) {
-  wchar_t text[32] = {};
-  const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  if (mb >= 1024.0) swprintf(text, 32, L"%.2f GB", mb / 1024.0);
-  else swprintf(text, 32, L"%.1f MB", mb < 0.1 ? 0.1 : mb);
-  return text;
+  // In whole hundredths of a GB or tenths of a MB, rounded, so that no floating-point formatting
+  // is linked for one number.
+  constexpr unsigned long long kMB = 1024ull * 1024, kGB = kMB * 1024;
+  if (bytes >= kGB) {
+    const unsigned long long hundredths = (bytes * 100 + kGB / 2) / kGB;
+    return DecimalText(hundredths / 100) + L"." + DecimalText(hundredths % 100, 2) + L" GB";
+  }
+  const unsigned long long tenths = std::max(1ull, (bytes * 10 + kMB / 2) / kMB);
+  return DecimalText(tenths / 10) + L"." + DecimalText(tenths % 10) + L" MB";
 }
 
 std::wstring FailureLogText(const InstallFailure& failure) {
@@ -15,7 +21,7 @@ std::wstring FailureLogText(const InstallFailure& failure) {
     case FailureKind::kFilesNotPlaced: return L"the product's files could not be put in place";
     case FailureKind::kInstallerDamaged: return L"the installer is damaged";
     case FailureKind::kNoSpace:
-      return L"not enough free space: " + std::to_wstring(failure.bytesNeeded) + L" bytes needed";
+      return L"not enough free space: " + DecimalText(failure.bytesNeeded) + L" bytes needed";
     case FailureKind::kFileInUse: return L"a file is in use by another program: " + failure.file;
     case FailureKind::kFolderUnusable:
       return std::wstring(L"the folder cannot be used: ") + FolderProblemText(failure.folderProblem);

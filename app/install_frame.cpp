@@ -60,6 +60,8 @@ LRESULT CInstallFrameWnd::OnCreate() {
   m_pm.AddNotifier(this);
   FindControls();
   ApplyCommandLine();
+  // Showing the window takes a while longer: its first page's images are decoded meanwhile.
+  m_pm.PrefetchImages();
   return 0;
 }
 

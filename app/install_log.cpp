@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <mutex>
 
+#include "base/decimal.h"
 #include "base/utf8.h"
 #include "base/win32/unique_handle.h"
 
@@ -32,9 +32,8 @@ std::wstring ProgramBaseName() {
 // "<program>-YYYYMMDD-HHMMSS.log"
 std::wstring LogFileName(const std::wstring& programName, int year, int month, int day, int hour,
                          int minute, int second) {
-  wchar_t stamp[32] = {};
-  swprintf(stamp, 32, L"-%04d%02d%02d-%02d%02d%02d.log", year, month, day, hour, minute, second);
-  return programName + stamp;
+  return programName + L"-" + DecimalText(year, 4) + DecimalText(month, 2) + DecimalText(day, 2) + L"-" +
+         DecimalText(hour, 2) + DecimalText(minute, 2) + DecimalText(second, 2) + L".log";
 }
 
 std::wstring DefaultLogFile() {
@@ -64,9 +63,11 @@ void LogLine(const std::wstring& text) {
   if (!g_logFile) return;
   SYSTEMTIME now;
   GetLocalTime(&now);
-  char stamp[32] = {};
-  std::snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d %02d:%02d:%02d.%03d ", now.wYear, now.wMonth,
-                now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  // "YYYY-MM-DD HH:MM:SS.mmm "
+  const std::string stamp = DecimalText<char>(now.wYear, 4) + '-' + DecimalText<char>(now.wMonth, 2) + '-' +
+                            DecimalText<char>(now.wDay, 2) + ' ' + DecimalText<char>(now.wHour, 2) + ':' +
+                            DecimalText<char>(now.wMinute, 2) + ':' + DecimalText<char>(now.wSecond, 2) + '.' +
+                            DecimalText<char>(now.wMilliseconds, 3) + ' ';
   const std::string line = stamp + WideToUtf8(text) + "\r\n";
   DWORD written = 0;
   // Unbuffered: every line is on disk even if the process is ended from outside.

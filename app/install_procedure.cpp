@@ -30,6 +30,7 @@
 #include "sysops/process.h"
 #include "sysops/registration.h"
 #include "sysops/undo_records.h"
+#include "base/decimal.h"
 
 #ifndef QUOR_URL_INFO_ABOUT
 #define QUOR_URL_INFO_ABOUT L""
@@ -226,7 +227,7 @@ class ProductFiles {
     InstallFailure failure;
     failure.kind = FailureKind::kNoSpace;
     failure.bytesNeeded = needed;
-    return StepResult::Failed(std::to_wstring(free) + L" bytes free, " + std::to_wstring(needed) + L" needed", failure);
+    return StepResult::Failed(DecimalText(free) + L" bytes free, " + DecimalText(needed) + L" needed", failure);
   }
 
   StepResult PutFresh() {
@@ -377,7 +378,7 @@ StepResult CopyRuntimeLibraries(RunState& run) {
       ++copied;
     }
   }
-  return StepResult::Done(std::to_wstring(copied) + L" copied, the others were there or cannot be copied");
+  return StepResult::Done(DecimalText(copied) + L" copied, the others were there or cannot be copied");
 }
 
 StepResult RemoveOtherEditionFiles(const RunState& run) {

@@ -11,6 +11,7 @@
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/usage.h"
+#include "base/decimal.h"
 #include "base/win32/system_library.h"
 
 using namespace DuiLib;
@@ -94,7 +95,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
   } catch (...) {
   }
   try {
-    LogLine(L"exit code " + std::to_wstring(exitCode));
+    LogLine(L"exit code " + DecimalText(exitCode));
   } catch (...) {
   }
   return exitCode;

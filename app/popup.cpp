@@ -5,6 +5,7 @@
 
 #include "app/caption_hit_test.h"
 #include "app/install_frame.h"
+#include "base/decimal.h"
 #include "skin/accessible_names.h"
 
 using namespace DuiLib;
@@ -90,7 +91,7 @@ void PopUpMsgWnd::Notify(TNotifyUI& msg) {
 
 void PopUpMsgWnd::OnWindowInit() {
   if (CControlUI* background = m_pm.FindControl(L"bg")) {
-    background->SetBkImage(L"file='bg" + std::to_wstring(m_nBgIndex) + L".png' corner='600,200,1,1'");
+    background->SetBkImage(L"file='bg" + DecimalText(m_nBgIndex) + L".png' corner='600,200,1,1'");
   }
   CControlUI* yesNo = m_pm.FindControl(L"container.yesno");
   CControlUI* ok = m_pm.FindControl(L"container.ok");

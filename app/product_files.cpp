@@ -1,6 +1,7 @@
 #include "app/product_files.h"
 
 #include "app/install_log.h"
+#include "base/decimal.h"
 #include "sysops/dir_tree.h"
 #include "sysops/payload.h"
 
@@ -15,11 +16,11 @@ bool ExtractProductFiles(const std::wstring& folder, HMODULE payloadModule, ZipR
     LogLine(L"the payload could not be read, or the folder was refused");
     return false;
   }
-  LogLine(L"entries: " + std::to_wstring(report.entriesTried) + L" tried, " +
-          std::to_wstring(report.entriesFailed) + L" failed");
+  LogLine(L"entries: " + DecimalText(report.entriesTried) + L" tried, " +
+          DecimalText(report.entriesFailed) + L" failed");
   if (!report.complete())
     LogLine(L"failed entry: " + report.firstFailedName + L" (" + ZipResultText(report.firstFailure) +
-            L")" + (report.entriesFailed > 1 ? L", the first of " + std::to_wstring(report.entriesFailed) : L""));
+            L")" + (report.entriesFailed > 1 ? L", the first of " + DecimalText(report.entriesFailed) : L""));
   return report.complete();
 }
 

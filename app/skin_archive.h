@@ -1,6 +1,6 @@
 #pragma once
-// The skin archive (resource "ZIPRES" 105), copied into memory once and handed to the UI kit,
-// which reads from the copy while windows exist; the copy lives until the process ends.
+// The skin archive (resource "ZIPRES" 105), handed to the UI kit once, which reads its entries
+// from the program's image.
 #include <windows.h>
 
 // True when the kit has the archive (loaded now or earlier).

@@ -9,6 +9,7 @@
 #include "app/folder_removal.h"
 #include "sysops/dir_tree.h"
 #include "sysops/zip_reader.h"
+#include "base/decimal.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ StepResult StagedUpdate::Stage(const std::vector<PayloadFile>& files) {
     if (Exists(JoinPath(m_sFolder, name))) written = written && journal.Write("aside", name);
   written = written && journal.Write("phase", L"staged");
   if (!written) return StepResult::Failed(L"the journal cannot be written", InstallFailure{});
-  return StepResult::Done(std::to_wstring(files.size()) + L" files staged in " + m_sStaging);
+  return StepResult::Done(DecimalText(files.size()) + L" files staged in " + m_sStaging);
 }
 
 StepResult StagedUpdate::Swap() {
@@ -228,7 +229,7 @@ StepResult StagedUpdate::Swap() {
         failure.kind = FailureKind::kFileInUse;
         failure.file = file.name;
       }
-      return StepResult::Failed(L"swapping " + file.name + L" failed (error " + std::to_wstring(error) + L")", failure);
+      return StepResult::Failed(L"swapping " + file.name + L" failed (error " + DecimalText(error) + L")", failure);
     }
   }
   if (!journal.Write("phase", L"swapped")) {
@@ -236,7 +237,7 @@ StepResult StagedUpdate::Swap() {
     RollBack();
     return StepResult::Failed(L"the journal cannot be written", InstallFailure{});
   }
-  return StepResult::Done(std::to_wstring(record.plan.size()) + L" files swapped");
+  return StepResult::Done(DecimalText(record.plan.size()) + L" files swapped");
 }
 
 void StagedUpdate::RollBack() {
@@ -272,7 +273,7 @@ void RecoverUnfinishedUpdate(const std::wstring& installFolder) {
     RemoveFolder(staging);
   } else {
     LogLine(L"an unfinished update of " + folder + L" (phase " + (record.phase.empty() ? L"none" : record.phase) +
-            L", " + std::to_wstring(record.swapped) + L" of " + std::to_wstring(record.plan.size()) +
+            L", " + DecimalText(record.swapped) + L" of " + DecimalText(record.plan.size()) +
             L" swaps done): rolling it back");
     RollBackPlan(folder, staging, backup, record.plan);
   }

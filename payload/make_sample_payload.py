@@ -10,7 +10,8 @@ so every run writes the same bytes.
 
 Variants: "sample" (about 14 MB compressed), "small" (a few hundred bytes of filler per file, for
 quick tests), "large" (filler scaled up, about 60 MB compressed, for tests that need a long
-extraction).
+extraction), "many" (the sample's entries and 5,000 small files in 50 folders, about 61 MB, for
+measuring what each file costs).
 """
 import argparse
 import hashlib
@@ -155,8 +156,12 @@ PROFILES = {
     "debug": (0.45, 0.35, 0.15, 0.05),
 }
 
-VARIANT_SCALE = {"sample": 1.0, "large": 4.3}
+VARIANT_SCALE = {"sample": 1.0, "large": 4.3, "many": 1.0}
 SMALL_SIZES = (200, 800)
+# The "many" variant's folders of small files, like a product's translations, help and plug-ins.
+MANY_FOLDERS = 50
+MANY_FILES_PER_FOLDER = 100
+MANY_SIZES = (1024, 12 * 1024)
 FILE_ALIGNMENT = 512
 
 
@@ -337,6 +342,18 @@ def payload_files(variant, stubs):
         else:
             size = int(kib * 1024 * VARIANT_SCALE[variant])
         yield name, filler_bytes(name, size, kind)
+    if variant == "many":
+        yield from many_small_files()
+
+
+def many_small_files():
+    kinds = sorted(PROFILES)
+    for folder in range(1, MANY_FOLDERS + 1):
+        for index in range(1, MANY_FILES_PER_FOLDER + 1):
+            name = "part%02d/module%03d.dll" % (folder, index)
+            low, high = MANY_SIZES
+            size = low + int.from_bytes(byte_stream(name, "size", 4), "little") % (high - low)
+            yield name, filler_bytes(name, size, kinds[index % len(kinds)])
 
 
 def load_mkzip(path):
@@ -349,7 +366,7 @@ def load_mkzip(path):
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Makes the sample payload archive.")
     parser.add_argument("--output", required=True)
-    parser.add_argument("--variant", choices=("sample", "small", "large"), default="sample")
+    parser.add_argument("--variant", choices=("sample", "small", "large", "many"), default="sample")
     parser.add_argument("--client", required=True, help="the built quor_client.exe stand-in")
     parser.add_argument("--server", required=True, help="the built quor_server.exe stand-in")
     parser.add_argument("--uninst", required=True, help="the built uninst.exe stand-in")
@@ -362,6 +379,7 @@ def main(argv=None):
     with tempfile.TemporaryDirectory(dir=out_dir, prefix=".sample-") as staging:
         names = []
         for name, data in payload_files(args.variant, stubs):
+            os.makedirs(os.path.dirname(os.path.join(staging, name)), exist_ok=True)
             with open(os.path.join(staging, name), "wb") as out:
                 out.write(data)
             names.append(name)

@@ -11,6 +11,7 @@ JOBS=$(nproc)
 # unused.
 cmake -S "$ROOT" -B "$ROOT/build/native" --no-warn-unused-cli "$@" >/dev/null
 cmake --build "$ROOT/build/native" -j "$JOBS"
+# The installer's build runs the native payload name check on the payload it packs.
 cmake -S "$ROOT" -B "$ROOT/build/win" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
-      "$@" >/dev/null
+      -DQUOR_NATIVE_BUILD_DIR="$ROOT/build/native" "$@" >/dev/null
 cmake --build "$ROOT/build/win" -j "$JOBS"

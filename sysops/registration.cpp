@@ -13,6 +13,13 @@ namespace {
 
 constexpr DWORD kDesktopBufferChars = 256;
 
+// The installation's COM work (shortcuts, a program started through the shell) runs on its
+// worker in the multithreaded apartment: it needs no window, so a silent run makes none (under
+// Wine a single-threaded one's hidden window loads the display driver and connects to the X
+// server). The shell link object is registered for both kinds of apartment, and starting a
+// program involves no shell extension that would want a window's thread.
+constexpr ComApartment kWorkerApartment = ComApartment::kMultiThreaded;
+
 using WdcRunTaskAsInteractiveUserFn = HRESULT(WINAPI*)(LPCWSTR commandLine, LPCWSTR folder, DWORD reserved);
 
 // The "Desktop" value of the user's Shell Folders key; empty when it cannot be read.
@@ -78,7 +85,7 @@ bool WriteHklmDword(const std::wstring& keyPath, const std::wstring& valueName, 
 bool CreateShortcut(const Shortcut& shortcut, const std::wstring& linkPath) {
   for (const std::wstring* path : {&shortcut.target, &shortcut.workingFolder, &shortcut.icon, &linkPath})
     if (!FitsPathLimit(*path)) return false;
-  ComInit com;
+  ComInit com(kWorkerApartment);
   if (!com.ok()) return false;
   ComPtr<IShellLinkW> link;
   if (FAILED(CreateComInstance(CLSID_ShellLink, IID_IShellLinkW, link.receive()))) {
@@ -126,7 +133,7 @@ std::wstring CreateDesktopShortcut(const Shortcut& link, const std::wstring& lin
 
 LaunchResult LaunchAsInteractiveUser(const std::wstring& program, const std::wstring& workingFolder) {
   if (!FitsPathLimit(program) || !FitsPathLimit(workingFolder)) return LaunchResult::kPathTooLong;
-  ComInit com;
+  ComInit com(kWorkerApartment);
   if (RunAsInteractiveUser(program, workingFolder)) return LaunchResult::kInteractiveUser;
   // ShellExecuteW's result is a number above 32 on success, not a real handle.
   const auto started = reinterpret_cast<INT_PTR>(

@@ -42,21 +42,33 @@ inline void FreeComMemory(void* memory) {
   if (memory && Ole32().taskMemFree) Ole32().taskMemFree(memory);
 }
 
-// A single-threaded apartment (what CoInitialize makes) for the calling thread, balanced on
-// destruction when it succeeded (S_FALSE, a thread already initialised, counts as success and is
-// balanced too).
+enum class ComApartment {
+  kSingleThreaded,  // what CoInitialize makes: for dialogs and objects that need a window's thread
+  kMultiThreaded,   // needs no window: for work on a worker that shows nothing
+};
+
+// An apartment for the calling thread, balanced on destruction when it succeeded (S_FALSE, a
+// thread already initialised, counts as success and is balanced too). A thread already in the
+// other kind of apartment uses that one, which is not this object's to end.
 class ComInit {
  public:
-  ComInit() : ok_(Ole32().initialize && SUCCEEDED(Ole32().initialize(nullptr, COINIT_APARTMENTTHREADED))) {}
+  explicit ComInit(ComApartment apartment = ComApartment::kSingleThreaded) {
+    if (!Ole32().initialize) return;
+    const HRESULT hr = Ole32().initialize(
+        nullptr, apartment == ComApartment::kMultiThreaded ? COINIT_MULTITHREADED : COINIT_APARTMENTTHREADED);
+    balanced_ = SUCCEEDED(hr);
+    ok_ = balanced_ || hr == RPC_E_CHANGED_MODE;
+  }
   ComInit(const ComInit&) = delete;
   ComInit& operator=(const ComInit&) = delete;
   ~ComInit() {
-    if (ok_) Ole32().uninitialize();
+    if (balanced_) Ole32().uninitialize();
   }
   bool ok() const { return ok_; }
 
  private:
-  bool ok_;
+  bool ok_ = false;
+  bool balanced_ = false;
 };
 
 // An owned COM interface pointer.

@@ -7,18 +7,22 @@ private Xvfb, with Wine's desktop process held up by a hidden window so that nei
 start (with --cold, only Wine's server is held, so that each run starts the desktop again if it
 needs one). Before each run the previous installation is taken away (folder, registry entries, the
 started program), so that every run installs afresh. Prints the medians, their ratio (target
-<= 0.7), the spread, and both programs' peak resident memory (target: ours at most NSIS's + 8 MiB).
+<= 0.5 with the desktop held, <= 0.6 cold), the spread, and both programs' peak resident memory
+(target: ours at most NSIS's + 8 MiB).
 
-    bench/app/run_nsis_bench.py [--runs N] [--large] [--cold] [--update] [--setup EXE] [--versus EXE]
+    bench/app/run_nsis_bench.py [--runs N] [--large | --many] [--cold] [--update] [--setup EXE] [--versus EXE]
 
---large takes the installer with the 60 MB payload; --setup measures another build of ours, and
---versus compares with another build of ours instead of NSIS (to measure one change). --update
-(with --versus) keeps the installation between runs, so that every run after the first updates the
-one the run before left (both builds find it through App Paths). Needs a build (scripts/build.sh).
+--large takes the installer with the 60 MB payload; --many the one with 5,000 small files in 50
+folders besides the sample's (about 61 MB, built here on first use); --setup measures another
+build of ours, and --versus compares with another build of ours instead of NSIS (to measure one
+change). --update (with --versus) keeps the installation between runs, so that every run after the
+first updates the one the run before left (both builds find it through App Paths). Needs a build
+(scripts/build.sh).
 """
 import argparse
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -96,7 +100,8 @@ class Prefix:
         with the last program."""
         subprocess.run(["wineserver", "-p"], env=self.env, check=True)
 
-    def desktop_running(self):
+    def desktop_pids(self):
+        pids = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
                 command = Path(f"/proc/{pid}/cmdline").read_bytes()
@@ -104,14 +109,27 @@ class Prefix:
             except OSError:
                 continue
             if b"explorer.exe" in command and f"WINEPREFIX={self.path}".encode() in environ:
-                return True
-        return False
+                pids.append(int(pid))
+        return pids
 
     def await_no_desktop(self):
-        deadline = time.monotonic() + 30
-        while self.desktop_running():
+        """Waits for Wine's desktop process to end with the last program. A program that the
+        installation started and the reset ended while it was still starting may have started
+        the desktop with nobody left to close it: after a while it is ended here."""
+        deadline = time.monotonic() + 5
+        while pids := self.desktop_pids():
             if time.monotonic() > deadline:
-                sys.exit("Wine's desktop process did not end")
+                for pid in pids:
+                    try:
+                        os.kill(pid, signal.SIGTERM)
+                    except ProcessLookupError:
+                        pass
+                deadline = time.monotonic() + 30
+                while self.desktop_pids():
+                    if time.monotonic() > deadline:
+                        sys.exit("Wine's desktop process did not end")
+                    time.sleep(0.05)
+                return
             time.sleep(0.05)
 
     def close(self):
@@ -141,7 +159,9 @@ def summary(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--large", action="store_true", help="the installer with the 60 MB payload")
+    payloads = parser.add_mutually_exclusive_group()
+    payloads.add_argument("--large", action="store_true", help="the installer with the 60 MB payload")
+    payloads.add_argument("--many", action="store_true", help="the installer with 5,000 files in 50 folders")
     parser.add_argument("--cold", action="store_true",
                         help="no desktop held: every run starts Wine's desktop process if it needs one")
     parser.add_argument("--setup", type=Path, help="another build of the installer to measure")
@@ -156,6 +176,11 @@ def main():
     if args.large:
         setup = BUILD / "tests" / "e2e" / "quor-rds-setup-large.exe"
         payload = BUILD / "payload" / "quor-payload-large.zip"
+    elif args.many:
+        subprocess.run(["cmake", "--build", str(BUILD), "--target", "quor_setup_many"], check=True,
+                       stdout=subprocess.DEVNULL)
+        setup = BUILD / "bench" / "app" / "quor-rds-setup-many.exe"
+        payload = BUILD / "payload" / "quor-payload-many.zip"
     else:
         setup = ROOT / "dist" / "quor-rds-setup.exe"
         payload = BUILD / "payload" / "quor-payload.zip"
@@ -207,8 +232,9 @@ def main():
         files = sum(1 for _ in folder.rglob("*") if _.is_file())
         condition = "Wine's desktop started again by each run" if args.cold else "Wine's desktop held"
         kind = "update of the installation found" if args.update else "installation"
+        payload = "large" if args.large else "many-file" if args.many else "sample"
         print(f"silent {kind}, {args.runs} alternating runs each, {condition}, "
-              f"{files} files in the installed folder ({'large' if args.large else 'sample'} payload)")
+              f"{files} files in the installed folder ({payload} payload)")
         print(f"{'':8} {'median ms':>10} {'min ms':>8} {'max ms':>8} {'sys ms':>7} {'peak RSS MiB':>13}")
         for name in programs:
             median, low, high = summary(times[name])
@@ -216,7 +242,8 @@ def main():
                   f"{statistics.median(systems[name]) * 1e3:7.0f} {statistics.median(peaks[name]):13.1f}")
         ratio = statistics.median(times["ours"]) / statistics.median(times[other])
         pairs = sorted(a / b for a, b in zip(times["ours"], times[other]))
-        print(f"ratio of medians ours/{other}: {ratio:.2f} (target against NSIS <= 0.70); "
+        target = 0.6 if args.cold else 0.5
+        print(f"ratio of medians ours/{other}: {ratio:.2f} (target against NSIS <= {target:.2f}); "
               f"pairwise ratios {pairs[0]:.2f} to {pairs[-1]:.2f}")
         extra = statistics.median(peaks["ours"]) - statistics.median(peaks[other])
         print(f"peak memory: ours {extra:+.1f} MiB against {other} (target against NSIS <= +8)")

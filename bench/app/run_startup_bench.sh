@@ -14,13 +14,13 @@ sleep 1
 # One warm-up start so that both programs are measured with Wine's own files in the page cache.
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" 1 >/dev/null
-echo "at 96 DPI, against a minimal window:"
+echo "at 96 DPI, against a minimal window (target <= 1.10):"
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}"
 # Start-up must not grow with the program's size: the same with the 60 MB payload.
 LARGE=$BUILD/tests/e2e/quor-rds-setup-large.exe
 if [ -f "$LARGE" ]; then
-  echo "at 96 DPI, the installer with the large payload, against a minimal window:"
+  echo "at 96 DPI, the installer with the large payload, against a minimal window (target <= 1.10):"
   DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
     "$LARGE" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}" | head -n 1
 fi
@@ -35,6 +35,11 @@ done
 WINEPREFIX=$prefix wineserver -k || true
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" 1 >/dev/null
-echo "at 192 DPI, against a minimal window (which is not DPI aware):"
+echo "at 192 DPI, against a minimal window (which is not DPI aware; target <= 1.20):"
 DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
   "$ROOT/dist/quor-rds-setup.exe" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}" | head -n 1
+if [ -f "$LARGE" ]; then
+  echo "at 192 DPI, the installer with the large payload, against a minimal window (target <= 1.20):"
+  DISPLAY=$display WINEPREFIX=$prefix wine "$BUILD/bench/app/startup_bench.exe" \
+    "$LARGE" "$BUILD/bench/app/minimal_window.exe" "${RUNS:-5}" | head -n 1
+fi

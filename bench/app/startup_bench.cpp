@@ -90,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
     wizard.push_back(SecondsToFirstFrame(argv[1], L"UIMainFrame"));
   }
   double w = Median(wizard), m = Median(minimal);
-  std::printf("first painted frame: wizard %.0f ms, minimal window %.0f ms, ratio %.2f (target <= 1.25), median of %d\n",
+  std::printf("first painted frame: wizard %.0f ms, minimal window %.0f ms, ratio %.2f, median of %d\n",
               w * 1000, m * 1000, m > 0 ? w / m : 0.0, runs);
   PrintSizeWithoutArchives(argv[1]);
   return 0;

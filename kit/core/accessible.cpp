@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/decimal.h"
 #include "kit/core/container.h"
 #include "kit/core/controls.h"
 #include "kit/core/focus_nav.h"
@@ -92,7 +93,7 @@ std::wstring Percent(const CProgressUI* progress) {
   long long lo = progress->GetMinValue(), hi = progress->GetMaxValue();
   if (lo >= hi) hi = lo + 1;  // as the bar is painted
   const long long value = std::max(lo, std::min<long long>(progress->GetValue(), hi));
-  return std::to_wstring((value - lo) * 100 / (hi - lo)) + L"%";
+  return DecimalText((value - lo) * 100 / (hi - lo)) + L"%";
 }
 
 }  // namespace

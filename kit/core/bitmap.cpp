@@ -55,4 +55,13 @@ bool DecodePng(const uint8_t* data, size_t size, Bitmap& out) {
   return true;
 }
 
+bool PngSize(const uint8_t* data, size_t size, int& width, int& height) {
+  if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 }  // namespace DuiLib

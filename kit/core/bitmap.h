@@ -17,6 +17,9 @@ struct Bitmap {
 // Returns false and leaves `out` untouched when the data is not a readable image.
 bool DecodePng(const uint8_t* data, size_t size, Bitmap& out);
 
+// The size of a PNG read from its header, without decoding it. False when it is not one.
+bool PngSize(const uint8_t* data, size_t size, int& width, int& height);
+
 // Straight 0xAARRGGBB to premultiplied.
 uint32_t Premultiply(uint32_t argb);
 

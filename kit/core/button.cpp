@@ -136,19 +136,25 @@ CursorKind CButtonUI::GetCursor(UiPoint) const {
   return handCursor_ && enabled_ ? CursorKind::Hand : CursorKind::Arrow;
 }
 
-void CButtonUI::PaintStatusImage(CCanvas& canvas) {
+const CImageAttr& CButtonUI::StatusImage() const {
   // The first state that applies picks the image; a state without one shows the normal image.
-  const CImageAttr* image = &normalImage_;
   if (!enabled_) {
-    if (!disabledImage_.IsEmpty()) image = &disabledImage_;
+    if (!disabledImage_.IsEmpty()) return disabledImage_;
   } else if (pushed_) {
-    if (!pushedImage_.IsEmpty()) image = &pushedImage_;
+    if (!pushedImage_.IsEmpty()) return pushedImage_;
   } else if (hot_) {
-    if (!hotImage_.IsEmpty()) image = &hotImage_;
+    if (!hotImage_.IsEmpty()) return hotImage_;
   } else if (focused_ && manager_ && manager_->AreFocusCuesShown()) {
-    if (!focusedImage_.IsEmpty()) image = &focusedImage_;
+    if (!focusedImage_.IsEmpty()) return focusedImage_;
   }
-  DrawImage(canvas, *image);
+  return normalImage_;
+}
+
+void CButtonUI::PaintStatusImage(CCanvas& canvas) { DrawImage(canvas, StatusImage()); }
+
+void CButtonUI::ListImages(std::vector<const CImageAttr*>& images) const {
+  CLabelUI::ListImages(images);
+  if (!StatusImage().IsEmpty()) images.push_back(&StatusImage());
 }
 
 uint32_t CButtonUI::StateTextColor() const {
@@ -234,12 +240,8 @@ bool COptionUI::DoEvent(TEventUI& event) {
   }
 }
 
-void COptionUI::PaintStatusImage(CCanvas& canvas) {
-  if (selected_ && !selectedImage_.IsEmpty()) {
-    DrawImage(canvas, selectedImage_);
-    return;
-  }
-  CButtonUI::PaintStatusImage(canvas);
+const CImageAttr& COptionUI::StatusImage() const {
+  return selected_ && !selectedImage_.IsEmpty() ? selectedImage_ : CButtonUI::StatusImage();
 }
 
 }  // namespace DuiLib

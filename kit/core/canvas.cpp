@@ -263,6 +263,12 @@ void CCanvas::FillCoverage(const UiRect& r, uint32_t argb, CoverageFn coverageAt
 }
 
 void CCanvas::FillRect(const UiRect& r, uint32_t argb) {
+  // An opaque colour inside no rounded clip covers every pixel whole: it is set, not blended.
+  if ((argb >> 24) == 0xFF && clips_.back().rounds == 0) {
+    const UiRect area = r.Intersect(ClipBox());
+    for (int y = area.top; y < area.bottom; ++y) std::fill(Row(y) + area.left, Row(y) + area.right, argb);
+    return;
+  }
   FillCoverage(r, argb, [](int, int) { return 255u; });
 }
 
@@ -307,6 +313,10 @@ void CCanvas::DrawBitmap(const Bitmap& bmp, const UiRect& srcIn, const UiRect& d
   if (bmp.pixels.size() < static_cast<size_t>(bmp.width) * bmp.height) return;
   UiRect area = dst.Intersect(ClipBox());
   if (area.IsEmpty()) return;
+  if (src.Width() == dst.Width() && src.Height() == dst.Height()) {
+    DrawUnscaled(bmp, src, dst, area, fade);
+    return;
+  }
 
   Taps tx = BuildTaps(src.left, src.Width(), dst.Width(), area.left - dst.left, area.right - dst.left);
   Taps ty = BuildTaps(src.top, src.Height(), dst.Height(), area.top - dst.top, area.bottom - dst.top);
@@ -355,6 +365,20 @@ void CCanvas::DrawBitmap(const Bitmap& bmp, const UiRect& srcIn, const UiRect& d
       if (p == 0) continue;
       unsigned cov = MulDiv255(fade, ClipCoverage(x, y));
       if (cov) Blend(x, y, p, cov);
+    }
+  }
+}
+
+void CCanvas::DrawUnscaled(const Bitmap& bmp, const UiRect& src, const UiRect& dst, const UiRect& area,
+                           uint8_t fade) {
+  // Each destination pixel is its source pixel: the area weights would come to exactly that.
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint32_t* from = &bmp.pixels[static_cast<size_t>(src.top + y - dst.top) * bmp.width +
+                                       static_cast<size_t>(src.left + area.left - dst.left)];
+    for (int x = area.left; x < area.right; ++x, ++from) {
+      if (*from == 0) continue;
+      unsigned cov = MulDiv255(fade, ClipCoverage(x, y));
+      if (cov) Blend(x, y, *from, cov);
     }
   }
 }

@@ -56,6 +56,8 @@ class CCanvas {
   unsigned ClipCoverage(int x, int y) const;
   // Blends a premultiplied colour scaled by coverage/255 over one pixel.
   void Blend(int x, int y, uint32_t premul, unsigned coverage);
+  // DrawBitmap of a source part as large as its destination.
+  void DrawUnscaled(const Bitmap& bmp, const UiRect& src, const UiRect& dst, const UiRect& area, uint8_t fade);
   // Fills by a coverage function over r (with the clip applied on top).
   template <typename CoverageFn>
   void FillCoverage(const UiRect& r, uint32_t argb, CoverageFn coverageAt);

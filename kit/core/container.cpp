@@ -203,6 +203,13 @@ void CContainerUI::DoPaint(CCanvas& canvas, const UiRect& invalid) {
   if (ScrollBarShown()) vscroll_->DoPaint(canvas, area);
 }
 
+void CContainerUI::ListImages(std::vector<const CImageAttr*>& images) const {
+  CControlUI::ListImages(images);
+  for (const auto& item : items_) {
+    if (item->IsVisible()) item->ListImages(images);
+  }
+}
+
 CControlUI* CContainerUI::FindControlAt(UiPoint pt) {
   if (!visible_ || !GetDevicePos().Contains(pt)) return nullptr;
   if (ScrollBarShown()) {

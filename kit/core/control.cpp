@@ -237,6 +237,10 @@ void CControlUI::PaintBkImage(CCanvas& canvas) {
 
 void CControlUI::PaintStatusImage(CCanvas&) {}
 
+void CControlUI::ListImages(std::vector<const CImageAttr*>& images) const {
+  if (!bkImage_.IsEmpty()) images.push_back(&bkImage_);
+}
+
 void CControlUI::PaintText(CCanvas&) {}
 
 void CControlUI::PaintBorder(CCanvas& canvas) {

@@ -161,6 +161,9 @@ class CControlUI {
   // Returns whether the event was used (wheel events travel up to the parent otherwise).
   virtual bool DoEvent(TEventUI& event);
   virtual CursorKind GetCursor(UiPoint pt) const;
+  // Adds the images a paint of the control in its present state draws (a container's visible
+  // children's too), for decoding them before the paint: the background and the state image.
+  virtual void ListImages(std::vector<const CImageAttr*>& images) const;
 
   // Watched by CWeakRef: code that goes on after a notification checks the control still exists.
   const CLifeToken& LifeToken() const { return life_; }

@@ -82,9 +82,12 @@ class CButtonUI : public CLabelUI {
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   bool DoEvent(TEventUI& event) override;
   CursorKind GetCursor(UiPoint pt) const override;
+  void ListImages(std::vector<const CImageAttr*>& images) const override;
 
  protected:
   void PaintStatusImage(CCanvas& canvas) override;
+  // The image of the button's present state.
+  virtual const CImageAttr& StatusImage() const;
   int ExtraHeight() const override { return 8; }
   uint32_t StateTextColor() const override;
   void OnStateReset() override;
@@ -115,7 +118,7 @@ class COptionUI : public CButtonUI {
   bool DoEvent(TEventUI& event) override;
 
  protected:
-  void PaintStatusImage(CCanvas& canvas) override;
+  const CImageAttr& StatusImage() const override;
 
  private:
   bool selected_ = false;

@@ -1,16 +1,23 @@
 #include "kit/core/image_cache.h"
 
-#include <vector>
-
 #include "kit/core/canvas.h"
 #include "kit/core/resources.h"
 
 namespace DuiLib {
 
+CImageCache::~CImageCache() {
+  if (prefetch_.joinable()) prefetch_.join();
+}
+
+void CImageCache::WaitForPrefetched(std::unique_lock<std::mutex>& lock, const std::wstring& file) {
+  ready_.wait(lock, [&] { return prefetching_.count(file) == 0; });
+}
+
 const Bitmap* CImageCache::Get(const std::wstring& file) {
   if (file.empty()) return nullptr;
   {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::unique_lock<std::mutex> lock(lock_);
+    WaitForPrefetched(lock, file);
     auto it = images_.find(file);
     if (it != images_.end()) return it->second.get();
   }
@@ -23,6 +30,86 @@ const Bitmap* CImageCache::Get(const std::wstring& file) {
   return images_.emplace(file, std::move(bmp)).first->second.get();
 }
 
+bool CImageCache::GetSize(const std::wstring& file, UiSize& size) {
+  if (file.empty()) return false;
+  {
+    std::unique_lock<std::mutex> lock(lock_);
+    WaitForPrefetched(lock, file);
+    auto decoded = images_.find(file);
+    if (decoded != images_.end()) {
+      size = {decoded->second->width, decoded->second->height};
+      return true;
+    }
+    auto known = sizes_.find(file);
+    if (known != sizes_.end()) {
+      size = known->second;
+      return true;
+    }
+  }
+  std::vector<uint8_t> bytes;
+  UiSize read;
+  if (!CResourceManager::LoadImageFile(file, bytes) || !PngSize(bytes.data(), bytes.size(), read.cx, read.cy))
+    return false;
+  std::lock_guard<std::mutex> lock(lock_);
+  size = sizes_.emplace(file, read).first->second;
+  return true;
+}
+
+void CImageCache::Prefetch(const std::vector<std::wstring>& files, const DpiScale& scale) {
+  if (prefetch_.joinable()) return;
+  const bool twoTimes = scale.Dpi() > DpiScale::kBaseDpi;
+  // In the order the paint asks for them: above 96 DPI the 1x image's size, then the 2x image.
+  std::vector<Read> reads;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    for (const std::wstring& oneX : files) {
+      if (oneX.empty()) continue;
+      if (twoTimes && !images_.count(oneX) && !sizes_.count(oneX) && prefetching_.insert(oneX).second)
+        reads.emplace_back(oneX, false);
+      const std::wstring file = twoTimes ? TwoTimesName(oneX) : oneX;
+      if (!images_.count(file) && prefetching_.insert(file).second) reads.emplace_back(file, true);
+    }
+  }
+  if (reads.empty()) return;
+  try {
+    prefetch_ = std::thread([this, reads] {
+      for (const Read& read : reads) PrefetchOne(read);
+    });
+  } catch (...) {
+    // No worker: the paint reads them itself.
+    std::lock_guard<std::mutex> lock(lock_);
+    for (const Read& read : reads) prefetching_.erase(read.first);
+    ready_.notify_all();
+  }
+}
+
+void CImageCache::PrefetchOne(const Read& read) {
+  // A file that fails here is left to the paint, which tries again and copes as it always does.
+  const std::wstring& file = read.first;
+  std::unique_ptr<Bitmap> bmp;
+  UiSize size;
+  bool sized = false;
+  try {
+    std::vector<uint8_t> bytes;
+    if (CResourceManager::LoadImageFile(file, bytes)) {
+      if (read.second) {
+        bmp = std::make_unique<Bitmap>();
+        if (!DecodePng(bytes.data(), bytes.size(), *bmp)) bmp.reset();
+      } else {
+        sized = PngSize(bytes.data(), bytes.size(), size.cx, size.cy);
+      }
+    }
+  } catch (...) {
+    bmp.reset();
+    sized = false;
+  }
+  std::lock_guard<std::mutex> lock(lock_);
+  if (bmp) images_.emplace(file, std::move(bmp));
+  if (sized) sizes_.emplace(file, size);
+  prefetching_.erase(file);
+  ready_.notify_all();
+}
+
 const Bitmap* CImageCache::GetTwoTimes(const std::wstring& file) {
   const std::wstring name = TwoTimesName(file);
   if (missingTwoTimes_.count(name)) return nullptr;
@@ -32,16 +119,22 @@ const Bitmap* CImageCache::GetTwoTimes(const std::wstring& file) {
 }
 
 bool CImageCache::Paint(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control, const DpiScale& scale) {
-  const Bitmap* image = Get(item.file);
-  if (!image) return false;
   if (scale.IsUnity()) {
+    const Bitmap* image = Get(item.file);
+    if (!image) return false;
     DrawImageItem(canvas, *image, item, control);
     return true;
   }
-  const UiRect source = SourceRectOf(item, *image);
-  if (source.IsEmpty()) return true;
+  // Where the 2x image serves, the 1x one is never decoded: only its size is read.
+  UiSize oneX;
+  if (!GetSize(item.file, oneX)) return false;
   const Bitmap* twoTimes = scale.Dpi() > DpiScale::kBaseDpi ? GetTwoTimes(item.file) : nullptr;
-  const Bitmap& part = scaled_.Get(item.file, source, *image, twoTimes, scale);
+  const bool fromTwoTimes = TakesTwoTimes(scale, twoTimes, oneX);
+  const Bitmap* from = fromTwoTimes ? twoTimes : Get(item.file);
+  if (!from) return false;
+  const UiRect source = SourceRectOf(item, oneX);
+  if (source.IsEmpty()) return true;
+  const Bitmap& part = scaled_.Get(item.file, source, *from, fromTwoTimes ? 2 : 1, scale);
   DrawImageItem(canvas, part, ScaleImageItem(item, scale), control);
   return true;
 }

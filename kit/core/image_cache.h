@@ -1,12 +1,17 @@
 // A window's images: each file decoded at its first successful load and kept while the window
-// lives, and the parts of them scaled to the window's display scale.
+// lives, the 1x sizes of the images a 2x copy stands in for, and the parts of them scaled to the
+// window's display scale. The first page's images can be decoded ahead on a worker.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "kit/core/bitmap.h"
 #include "kit/core/dpi_scale.h"
@@ -20,22 +25,47 @@ class CCanvas;
 
 class CImageCache {
  public:
+  CImageCache() = default;
+  CImageCache(const CImageCache&) = delete;
+  CImageCache& operator=(const CImageCache&) = delete;
+  // Waits for the prefetch worker, which fills this cache.
+  ~CImageCache();
+
   // The decoded image, or null. A failed load is not remembered, so the next paint looks again.
   // Safe to call from several threads: decoding runs outside the lock, and the first image
-  // stored under a name is the one every caller gets.
+  // stored under a name is the one every caller gets. An image the prefetch is still decoding
+  // is waited for rather than decoded twice.
   const Bitmap* Get(const std::wstring& file);
+  // The image's size, read from its header when it is not decoded (kept, as the images are).
+  bool GetSize(const std::wstring& file, UiSize& size);
+  // Decodes, on a worker, the images these files paint at `scale` (the 2x ones above 96 DPI,
+  // with only the 1x ones' sizes read), in the order the paint asks for them. Once per cache;
+  // without a worker the paint reads them itself.
+  void Prefetch(const std::vector<std::wstring>& files, const DpiScale& scale);
   // Draws one image item at `scale` into the control's device rectangle: at 96 DPI the 1x image
-  // as it is, else the scaled part of the image. False when there is no image.
+  // as it is, else the scaled part, from the 2x image where it fits (the 1x one is then never
+  // decoded). False when there is no image.
   bool Paint(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control, const DpiScale& scale);
   // The window's scale changed: the scaled parts, and the 2x copies found missing, go.
   void DropScaled();
 
  private:
+  using Read = std::pair<std::wstring, bool>;  // file, whether decoded or only sized
   // The image's 2x copy, or null; a copy found missing is not looked for again at this scale.
   const Bitmap* GetTwoTimes(const std::wstring& file);
+  // Waits, under `lock`, until the prefetch has done with `file`.
+  void WaitForPrefetched(std::unique_lock<std::mutex>& lock, const std::wstring& file);
+  // Reads one file for the prefetch: decoded, or only its size; then releases its waiters.
+  void PrefetchOne(const Read& read);
 
+  // Guards the images, their sizes and the names the prefetch has still to read.
   std::mutex lock_;
+  std::condition_variable ready_;
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
+  std::map<std::wstring, UiSize> sizes_;
+  std::set<std::wstring> prefetching_;
+  std::thread prefetch_;
+  // Used by the window's thread alone (the paint).
   CScaledImageCache scaled_;
   std::set<std::wstring> missingTwoTimes_;
 };

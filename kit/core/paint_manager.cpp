@@ -112,6 +112,20 @@ void CPaintManagerCore::SetWindowAttribute(const std::wstring& name, const std::
 
 const Bitmap* CPaintManagerCore::GetImage(const std::wstring& file) { return images_.Get(file); }
 
+bool CPaintManagerCore::GetImageSize(const std::wstring& file, UiSize& size) {
+  return images_.GetSize(file, size);
+}
+
+void CPaintManagerCore::PrefetchImages() {
+  if (!root_) return;
+  std::vector<const CImageAttr*> attrs;
+  root_->ListImages(attrs);
+  std::vector<std::wstring> files;
+  for (const CImageAttr* attr : attrs)
+    for (const ImageDrawItem& item : attr->Items()) files.push_back(item.file);
+  images_.Prefetch(files, scale_);
+}
+
 bool CPaintManagerCore::PaintImageItem(CCanvas& canvas, const ImageDrawItem& item,
                                        const UiRect& control) {
   return images_.Paint(canvas, item, control, scale_);

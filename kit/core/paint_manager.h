@@ -63,6 +63,11 @@ class CPaintManagerCore {
 
   // The window's images (image_cache.h), at the window's scale.
   const Bitmap* GetImage(const std::wstring& file);
+  bool GetImageSize(const std::wstring& file, UiSize& size);
+  // Decodes, on a worker, the images the visible part of the tree paints as it stands, so that
+  // the first paint finds them ready: a window starts this once its tree is attached and goes on
+  // creating itself meanwhile. The cache waits for the worker when the manager goes.
+  void PrefetchImages();
   bool PaintImageItem(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control);
 
   // --- display scale ---

@@ -28,20 +28,16 @@ Bitmap ResampleByArea(const Bitmap& src, const UiRect& region, int width, int he
   return out;
 }
 
-bool IsTwoTimesOf(const Bitmap& twoX, const Bitmap& oneX) {
-  return twoX.width == oneX.width * 2 && twoX.height == oneX.height * 2 &&
-         twoX.pixels.size() == static_cast<size_t>(twoX.width) * twoX.height;
+bool TakesTwoTimes(const DpiScale& scale, const Bitmap* twoX, UiSize oneX) {
+  return scale.Dpi() > DpiScale::kBaseDpi && twoX && twoX->width == oneX.cx * 2 &&
+         twoX->height == oneX.cy * 2 && twoX->pixels.size() == static_cast<size_t>(twoX->width) * twoX->height;
 }
 
 const Bitmap& CScaledImageCache::Get(const std::wstring& file, const UiRect& source,
-                                     const Bitmap& oneX, const Bitmap* twoX,
-                                     const DpiScale& scale) {
+                                     const Bitmap& from, int density, const DpiScale& scale) {
   const Key key{file, source.left, source.top, source.right, source.bottom};
   auto it = parts_.find(key);
   if (it != parts_.end()) return it->second;
-  const bool fromTwoX = scale.Dpi() > DpiScale::kBaseDpi && twoX && IsTwoTimesOf(*twoX, oneX);
-  const Bitmap& from = fromTwoX ? *twoX : oneX;
-  const int density = fromTwoX ? 2 : 1;
   const UiRect region{source.left * density, source.top * density, source.right * density,
                       source.bottom * density};
   const UiRect size = scale.Rect(source);
@@ -62,10 +58,10 @@ ImageDrawItem ScaleImageItem(const ImageDrawItem& item, const DpiScale& scale) {
   return scaled;
 }
 
-UiRect SourceRectOf(const ImageDrawItem& item, const Bitmap& oneX) {
-  if (item.source == UiRect{}) return {0, 0, oneX.width, oneX.height};
+UiRect SourceRectOf(const ImageDrawItem& item, UiSize oneX) {
+  if (item.source == UiRect{}) return {0, 0, oneX.cx, oneX.cy};
   return {std::max(item.source.left, 0), std::max(item.source.top, 0),
-          std::min(item.source.right, oneX.width), std::min(item.source.bottom, oneX.height)};
+          std::min(item.source.right, oneX.cx), std::min(item.source.bottom, oneX.cy)};
 }
 
 }  // namespace DuiLib

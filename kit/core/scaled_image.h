@@ -21,17 +21,18 @@ std::wstring TwoTimesName(const std::wstring& file);
 // the source pixels it covers (premultiplied). An empty region or size gives an empty bitmap.
 Bitmap ResampleByArea(const Bitmap& src, const UiRect& region, int width, int height);
 
-// A 2x image serves only when it is exactly twice the 1x image.
-bool IsTwoTimesOf(const Bitmap& twoX, const Bitmap& oneX);
+// Whether an image is drawn from its 2x image at the scale: above 96 DPI, when there is one and
+// it is exactly twice the 1x image (of that size). Else the 1x image serves.
+bool TakesTwoTimes(const DpiScale& scale, const Bitmap* twoX, UiSize oneX);
 
 // The scaled parts of images, by file and 1x source rectangle, for one scale.
 class CScaledImageCache {
  public:
-  // The part `source` (1x pixels, inside the 1x image) of the image at `scale`: Edge-scaled
-  // size, taken from the 2x image when there is a fitting one, else from the 1x image. The
-  // result lives as long as the cache and the images given.
-  const Bitmap& Get(const std::wstring& file, const UiRect& source, const Bitmap& oneX,
-                    const Bitmap* twoX, const DpiScale& scale);
+  // The part `source` (1x pixels, inside the 1x image) of the image at `scale`, edge-scaled,
+  // taken from `from`: the 1x image (density 1) or its fitting 2x image (density 2). The
+  // result lives as long as the cache and the image given.
+  const Bitmap& Get(const std::wstring& file, const UiRect& source, const Bitmap& from, int density,
+                    const DpiScale& scale);
   void Clear() { parts_.clear(); }
   size_t Size() const { return parts_.size(); }
 
@@ -44,7 +45,8 @@ class CScaledImageCache {
 // one that draws the whole scaled source part, with dest and corner in device pixels.
 ImageDrawItem ScaleImageItem(const ImageDrawItem& item, const DpiScale& scale);
 
-// The 1x source rectangle an item shows: its source cut back to the image, or the whole image.
-UiRect SourceRectOf(const ImageDrawItem& item, const Bitmap& oneX);
+// The 1x source rectangle an item shows: its source cut back to the image (of the 1x size), or
+// the whole image.
+UiRect SourceRectOf(const ImageDrawItem& item, UiSize oneX);
 
 }  // namespace DuiLib

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/decimal.h"
 #include "base/utf8.h"
 
 namespace DuiLib {
@@ -91,7 +92,7 @@ class Parser {
   bool Fail(const char* what) {
     int line = 1;
     for (const char* c = begin_; c < p_ && c < end_; ++c) line += *c == '\n';
-    error_ = L"line " + std::to_wstring(line) + L": ";
+    error_ = L"line " + DecimalText(line) + L": ";
     AppendUtf8(what, what + std::strlen(what), error_);
     return false;
   }

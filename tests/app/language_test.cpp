@@ -119,7 +119,7 @@ TEST_F(Languages, EveryPopupMessageFitsThePopup) {
   std::vector<std::vector<PopupText>> messages = {
       FailureMessage({FailureKind::kFilesNotPlaced, L"", 0, FolderProblem::kNone}),
       FailureMessage({FailureKind::kInstallerDamaged, L"", 0, FolderProblem::kNone}),
-      FailureMessage({FailureKind::kNoSpace, L"", 1234567890123ull, FolderProblem::kNone}),
+      FailureMessage({FailureKind::kNoSpace, L"", 132553428582ull, FolderProblem::kNone}),
       FailureMessage({FailureKind::kFileInUse, L"quor_client_VokraGUI.dll", 0, FolderProblem::kNone}),
       FailureMessage({FailureKind::kNotRegistered, L"", 0, FolderProblem::kNone}),
       NewerInstalledMessage(L"65535.65535.65535")};

@@ -149,6 +149,19 @@ TEST_F(CanvasTest, PerPixelAlphaShowsTheBackgroundThrough) {
   EXPECT_EQ(kBlue, canvas.PixelAt(15, 5));
 }
 
+TEST_F(CanvasTest, APartAtItsOwnSizeLandsPixelForPixel) {
+  canvas.PushClip({11, 0, kW, kH});
+  canvas.DrawBitmap(NinePieces(), {2, 2, 6, 6}, {10, 3, 14, 7});  // the pieces of rows and columns 1 and 2
+  canvas.PopClip();
+  EXPECT_EQ(canvas.PixelAt(10, 3), 0u) << "outside the clip";
+  EXPECT_EQ(canvas.PixelAt(11, 3), PieceColor(1, 1));
+  EXPECT_EQ(canvas.PixelAt(12, 4), PieceColor(1, 2));
+  EXPECT_EQ(canvas.PixelAt(11, 5), PieceColor(2, 1));
+  EXPECT_EQ(canvas.PixelAt(13, 6), PieceColor(2, 2));
+  EXPECT_EQ(canvas.PixelAt(14, 3), 0u);
+  EXPECT_EQ(canvas.PixelAt(13, 7), 0u);
+}
+
 TEST_F(CanvasTest, FadeScalesTheImage) {
   canvas.DrawBitmap(Solid(1, 1, kRed), {0, 0, 1, 1}, {0, 0, 4, 4}, 128);
   ExpectNear(0x80800000, canvas.PixelAt(1, 1));

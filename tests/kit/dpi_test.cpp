@@ -126,6 +126,13 @@ TEST(ScaledImages, ReductionAveragesByArea) {
   EXPECT_TRUE(ResampleByArea(row, {0, 0, 3, 1}, 0, 1).pixels.empty());
 }
 
+// The part as a paint takes it: from the 2x image where it serves, else from the 1x image.
+const Bitmap& PartAt(CScaledImageCache& cache, const UiRect& source, const Bitmap& oneX, const Bitmap* twoX,
+                     const DpiScale& scale) {
+  const bool fromTwoX = TakesTwoTimes(scale, twoX, {oneX.width, oneX.height});
+  return cache.Get(L"a.png", source, fromTwoX ? *twoX : oneX, fromTwoX ? 2 : 1, scale);
+}
+
 TEST(ScaledImages, TheTwoTimesImageServesAboveOneTimesWhenItFits) {
   const Bitmap oneX = Filled(2, 1, 0xFFFF0000);
   const Bitmap twoX = Filled(4, 2, 0xFF0000FF);
@@ -148,14 +155,14 @@ TEST(ScaledImages, TheTwoTimesImageServesAboveOneTimesWhenItFits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dpi);
     CScaledImageCache cache;
-    const Bitmap& part = cache.Get(L"a.png", {0, 0, 2, 1}, oneX, c.twoTimes, DpiScale(c.dpi));
+    const Bitmap& part = PartAt(cache, {0, 0, 2, 1}, oneX, c.twoTimes, DpiScale(c.dpi));
     EXPECT_EQ(part.width, c.width);
     EXPECT_EQ(part.height, c.height);
     for (uint32_t p : part.pixels) EXPECT_EQ(p, c.colour);
   }
   // At 2x the whole 2x image is drawn from where it is, not from a copy.
   CScaledImageCache cache;
-  EXPECT_EQ(&cache.Get(L"a.png", {0, 0, 2, 1}, oneX, &twoX, DpiScale(192)), &twoX);
+  EXPECT_EQ(&PartAt(cache, {0, 0, 2, 1}, oneX, &twoX, DpiScale(192)), &twoX);
   EXPECT_EQ(cache.Size(), 0u);
 }
 
@@ -167,12 +174,12 @@ TEST(ScaledImages, APartOfAStripIsTakenFromItsOwnCellAndKept) {
     for (int x = 4; x < 8; ++x) twoX.pixels[y * 8 + x] = 0xFF0000FF;
   CScaledImageCache cache;
   const DpiScale scale(120);
-  const Bitmap& blue = cache.Get(L"strip.png", {2, 0, 4, 1}, oneX, &twoX, scale);
+  const Bitmap& blue = cache.Get(L"strip.png", {2, 0, 4, 1}, twoX, 2, scale);
   EXPECT_EQ(blue.width, 2);  // edges 2.5 and 5 -> 3 and 5
   for (uint32_t p : blue.pixels) EXPECT_EQ(p, 0xFF0000FFu) << "no red from the other cell";
-  EXPECT_EQ(&cache.Get(L"strip.png", {2, 0, 4, 1}, oneX, &twoX, scale), &blue);
+  EXPECT_EQ(&cache.Get(L"strip.png", {2, 0, 4, 1}, twoX, 2, scale), &blue);
   EXPECT_EQ(cache.Size(), 1u);
-  cache.Get(L"strip.png", {0, 0, 2, 1}, oneX, &twoX, scale);
+  cache.Get(L"strip.png", {0, 0, 2, 1}, twoX, 2, scale);
   EXPECT_EQ(cache.Size(), 2u);
 }
 
@@ -191,7 +198,7 @@ TEST(ScaledImages, ItemsGetDeviceDestAndCornersAndDrawTheWholePart) {
   EXPECT_TRUE(scaled.hasDest && scaled.ytiled);
   EXPECT_EQ(scaled.file, L"b.png");
 
-  Bitmap image = Filled(388, 28, 0);
+  const UiSize image{388, 28};
   EXPECT_EQ(SourceRectOf(item, image), (UiRect{97, 0, 194, 28}));
   item.source = {300, 0, 400, 40};
   EXPECT_EQ(SourceRectOf(item, image), (UiRect{300, 0, 388, 28}));
@@ -280,6 +287,26 @@ TEST_F(ScaledWindow, ImagesComeFromTheirTwoTimesCopyAboveOneTimes) {
     EXPECT_EQ(s.At(scale.Edge(8) - 1, scale.Edge(4) - 1), 0xFF00FF00u);
     EXPECT_EQ(s.At(scale.Edge(8), 0), 0u);
   }
+}
+
+TEST_F(ScaledWindow, ThePrefetchDecodesTheShownImagesOnceAndNoOneTimesImageTheTwoTimesOneServesFor) {
+  // A 1x image whose header is whole and whose pixels are cut off: only its size can be read.
+  std::vector<uint8_t> cut = MakePng(4, 4, 0xFFFF0000);
+  cut.resize(41);
+  files_.Add(L"red.png", cut);
+  files_.Add(L"hidden.png", MakePng(4, 4, 0xFFFFFFFF));
+  files_.Add(L"hidden@2x.png", MakePng(8, 8, 0xFFFFFFFF));
+  Open(192, "<Control width=\"4\" height=\"4\" bkimage=\"red.png\"/>"
+            "<Button width=\"4\" height=\"4\" normalimage=\"lone.png\"/>"
+            "<Control width=\"4\" visible=\"false\" bkimage=\"hidden.png\"/><Control/>");
+  window_->PrefetchImages();
+  Surface& s = Paint();
+  EXPECT_EQ(s.At(7, 7), 0xFF0000FFu) << "the 2x image, though the 1x one cannot be decoded";
+  EXPECT_EQ(s.At(8, 0), 0xFF00FF00u) << "without a 2x copy the 1x image serves";
+  Reset();  // the window waits for its prefetch as it goes
+  EXPECT_EQ(files_.reads[L"red@2x.png"], 1) << "decoded once, by the prefetch";
+  EXPECT_EQ(files_.reads.count(L"hidden@2x.png") + files_.reads.count(L"hidden.png"), 0u)
+      << "a hidden control's image waits for its paint";
 }
 
 TEST_F(ScaledWindow, AMissingTwoTimesCopyIsLookedForOncePerScale) {

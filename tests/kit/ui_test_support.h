@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,12 +65,14 @@ class NotifyLog : public INotifyUI {
   std::function<void(TNotifyUI&)> onNotify;
 };
 
-// Resource files served from memory through the platform hook; counts every read.
+// Resource files served from memory through the platform hook; counts every read (a window's
+// image prefetch reads from its worker).
 class MemoryFiles {
  public:
   MemoryFiles() {
     ResourcePlatform p;
     p.readFile = [this](const std::wstring& path, std::vector<uint8_t>& out) {
+      std::lock_guard<std::mutex> lock(readLock);
       ++reads[path];
       auto it = files.find(path);
       if (it == files.end()) return false;
@@ -85,6 +88,7 @@ class MemoryFiles {
   void Add(const std::wstring& name, const std::vector<uint8_t>& bytes) { files[name] = bytes; }
 
   std::map<std::wstring, std::vector<uint8_t>> files;
+  std::mutex readLock;
   std::map<std::wstring, int> reads;
 };
 

@@ -187,19 +187,23 @@ TEST(CreateShortcut, PathsOver259UnitsAreRefused) {
   EXPECT_EQ(ListFolder(deep), std::vector<std::wstring>{L"ab.lnk"});
 }
 
-TEST(CreateShortcut, LeavesTheThreadsComStateAsItWas) {
+TEST(CreateShortcut, WorksInEitherApartmentAndLeavesTheThreadsComStateAsItWas) {
   const std::wstring folder = FreshFolder();
-  ASSERT_EQ(CoInitialize(nullptr), S_OK);
-  EXPECT_TRUE(CreateShortcut(To(L"C:\\windows\\notepad.exe"), folder + L"\\n.lnk"));
+  const Shortcut notepad = To(L"C:\\windows\\notepad.exe");
+  // On its own it enters the multithreaded apartment, which needs no window, and leaves it.
+  EXPECT_TRUE(CreateShortcut(notepad, folder + L"\\a.lnk"));
+  EXPECT_EQ(CoInitialize(nullptr), S_OK) << "the thread is out of COM again";
+  // A thread in a single-threaded apartment keeps it, and the link is made there.
+  EXPECT_TRUE(CreateShortcut(notepad, folder + L"\\n.lnk"));
   CoUninitialize();
-  // Balanced: after this test's one leave the thread is out of COM again.
+  EXPECT_EQ(CoInitialize(nullptr), S_OK) << "balanced: after this test's one leave it is out again";
+  CoUninitialize();
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  EXPECT_TRUE(CreateShortcut(notepad, folder + L"\\m.lnk"));
+  CoUninitialize();
   EXPECT_EQ(CoInitialize(nullptr), S_OK);
   CoUninitialize();
-  // A multithreaded thread cannot enter the apartment the shell link needs: false, no file.
-  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-  EXPECT_FALSE(CreateShortcut(To(L"C:\\windows\\notepad.exe"), folder + L"\\m.lnk"));
-  CoUninitialize();
-  EXPECT_EQ(ListFolder(folder), std::vector<std::wstring>{L"n.lnk"});
+  EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"a.lnk", L"m.lnk", L"n.lnk"}));
 }
 
 // ---- The desktop shortcut, per locale ----

@@ -62,7 +62,10 @@ class InstallerTestCase(unittest.TestCase):
     def start_wizard(self, *args, locale=None, exe=harness.SETUP_EXE):
         """Starts the installer and waits until its window shows the given page's content."""
         self.start(*args, locale=locale, exe=exe)
-        self.window = self.installer.wait_window(TITLES[locale or self.locale])
+        try:
+            self.window = self.installer.wait_window(TITLES[locale or self.locale])
+        except harness.TimeoutError_ as e:
+            raise harness.TimeoutError_("%s; its log: %r" % (e, self.log_text())) from None
         harness.wait_for(lambda: self.window.geometry()[2:] == (670, 420), 30, what="the 670x420 wizard")
         return self.window
 
@@ -80,6 +83,14 @@ class InstallerTestCase(unittest.TestCase):
             return False
         with open(path, encoding="utf-8", errors="replace") as f:
             return "proposed folder" in f.read()
+
+    def log_text(self):
+        """The installer's log so far, or None."""
+        path = self.log_file and self.file(self.log_file)
+        if not path or not os.path.exists(path):
+            return None
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()[-3000:]
 
     def holds_payload(self, folder, entries=None):
         for entry in entries or payload_entries():

@@ -165,6 +165,17 @@ class Prefix:
                 continue
         return found
 
+    def command_lines(self):
+        """The command lines of this prefix's running processes, by Unix id."""
+        lines = {}
+        for pid in self.processes_named(""):
+            try:
+                with open("/proc/%d/cmdline" % pid, "rb") as f:
+                    lines[pid] = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+            except OSError:
+                continue
+        return lines
+
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
@@ -342,14 +353,33 @@ class Installer:
         self.prefix, self.display = prefix, display
         self.image = os.path.basename(exe)
         self.output = tempfile.TemporaryFile()
+        self.errors = tempfile.TemporaryFile()
         line = " ".join(quote_argument(a) for a in [windows_path(exe)] + list(args))
         env = dict(prefix.env(locale, display), QUOR_COMMAND_LINE=line)
         self.proc = subprocess.Popen(["wine", required_file("QUOR_PROBE_EXE"), "run"], env=env,
-                                     stdout=self.output, stderr=subprocess.DEVNULL)
+                                     stdout=self.output, stderr=self.errors)
 
     def wait_window(self, name=None, cls=None, timeout=60):
-        return wait_for(lambda: find_window(self.display, name, cls), timeout,
-                        what="window %s" % (name or cls))
+        try:
+            return wait_for(lambda: find_window(self.display, name, cls), timeout,
+                            what="window %s" % (name or cls))
+        except TimeoutError_ as e:
+            raise TimeoutError_("%s; %s" % (e, self.state())) from None
+
+    def state(self):
+        """What the installer is doing, for a failure's message: running or its exit code, the
+        prefix's processes, the windows on the display and the start of its log."""
+        parts = ["probe %s" % ("running" if self.running() else "ended with %s" % self.proc.returncode)]
+        if not self.output.closed:
+            self.output.seek(0)
+            parts.append("probe output %r" % self.output.read()[-2000:])
+        if not self.errors.closed:
+            self.errors.seek(0)
+            parts.append("Wine's messages %r" % self.errors.read()[-2000:])
+        parts.append("installer processes %s" % self.prefix.processes_named(self.image))
+        parts.append("the prefix's programs %s" % self.prefix.command_lines())
+        parts.append("visible windows %s" % [w.id for w in visible_windows(self.display)])
+        return "; ".join(parts)
 
     def wait_exit(self, timeout=120):
         """The exit code."""
@@ -369,6 +399,7 @@ class Installer:
             self.proc.wait()
         wait_for(lambda: not self.prefix.processes_named(self.image), 30, what="the installer to be gone")
         self.output.close()
+        self.errors.close()
 
 
 PROBE_EXE = os.environ.get("QUOR_PROBE_EXE")

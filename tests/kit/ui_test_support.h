@@ -43,6 +43,16 @@ class TestWindow : public CPaintManagerCore {
   std::vector<int> timers;
 };
 
+// A window attached after keyboard input shows its focus cue at once, whichever window had that
+// input: the last input is the process's. Every test of this process starts as a fresh process
+// would, with no keyboard input before it, so that no test's keys show cues in the next one.
+class FreshInputPerTest : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { TestWindow().NoteInput(true); }
+};
+inline const bool kFreshInputPerTest =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new FreshInputPerTest), true);
+
 struct NotifyRecord {
   std::wstring type;
   CControlUI* sender;

@@ -1,6 +1,7 @@
 #include "kit/core/text.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "kit/core/canvas.h"
 #include "kit/core/line_break.h"
@@ -256,11 +257,13 @@ void DrawPlainText(CCanvas& c, ITextRenderer& r, const FontSpec& f, const std::w
 
   const int lineHeight = r.GetMetrics(f).Height();
   const uint32_t color = Opaque(argb);
-  int y = AlignedY(rect, static_cast<int>(lines.size()) * lineHeight, style);
+  // Wide arithmetic: a layout may place the text at the far end of the int range.
+  long long y = AlignedY(rect, static_cast<int>(lines.size()) * lineHeight, style);
   c.PushClip(rect);
   const UiRect clip = c.ClipBox();
   for (const TextLine& line : lines) {
-    if (y + lineHeight > clip.top && y < clip.bottom) {
+    if (y >= clip.bottom) break;
+    if (y + lineHeight > clip.top) {
       const wchar_t* s = source.data() + line.start;
       size_t len = line.length;
       int width = line.width;
@@ -271,9 +274,11 @@ void DrawPlainText(CCanvas& c, ITextRenderer& r, const FontSpec& f, const std::w
         len = cut.size();
         width = MeasureLine(r, f, s, len);
       }
-      int x = AlignedX(rect, width, style);
+      const long long x = AlignedX(rect, width, style);
       ForEachSegment(r, f, s, len, [&](int offset, const wchar_t* seg, size_t segLen) {
-        r.DrawRun(c, f, seg, segLen, x + offset, y, color);
+        const long long left = x + offset;
+        if (left >= clip.right) return;
+        r.DrawRun(c, f, seg, segLen, static_cast<int>(left), static_cast<int>(y), color);
       });
     }
     y += lineHeight;

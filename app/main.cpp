@@ -36,8 +36,9 @@ int RunWizard(const RunValues& values) {
   const std::wstring title = WindowTitle(values.language);
   if (!frame->Create(nullptr, title.c_str(), WS_MINIMIZEBOX, WS_EX_APPWINDOW | WS_EX_STATICEDGE,
                      0, 0, 616, 397, nullptr)) {
-    // Nothing to show and nothing to wait for.
-    LogLine(L"the window could not be created");
+    // Nothing to show and nothing to wait for; the system's reason goes to the log.
+    const DWORD error = GetLastError();
+    LogLine(L"the window could not be created (error " + DecimalText<wchar_t>(error) + L")");
     delete frame;
     return kExitFailed;
   }

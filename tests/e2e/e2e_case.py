@@ -46,6 +46,7 @@ class InstallerTestCase(unittest.TestCase):
         self.addCleanup(self.prefix.close)
         self.display = harness.Display()
         self.addCleanup(self.display.close)
+        self.prefix.hold_desktop(self.display, self.locale)
         self.installer = None
 
     # --- starting and waiting -------------------------------------------------------------
@@ -55,29 +56,19 @@ class InstallerTestCase(unittest.TestCase):
         if not any(a.startswith("/LOG") for a in args):
             args, logs = ("/LOG=" + E2E_LOG,) + args, [E2E_LOG]
         self.log_file = logs[0] if logs else None
+        # The test may have made a new prefix or display, or ended the prefix's programs.
+        self.prefix.hold_desktop(self.display, locale or self.locale)
         self.installer = harness.Installer(self.prefix, self.display, args, locale or self.locale, exe)
         self.addCleanup(self.installer.kill)
         return self.installer
 
     def start_wizard(self, *args, locale=None, exe=harness.SETUP_EXE):
-        """Starts the installer and waits until its window shows the given page's content.
-
-        Under load, a wizard started just as Wine's desktop process of the prefix ends (a second
-        after the last program with a window) cannot create its window and says so in its log,
-        with exit code 1. That start, and only that one, is tried once more: a wizard that cannot
-        create its window twice still fails the test."""
-        for attempt in (1, 2):
-            self.start(*args, locale=locale, exe=exe)
-            try:
-                self.window = self.installer.wait_window(TITLES[locale or self.locale])
-                break
-            except harness.TimeoutError_ as e:
-                log = self.log_text()
-                if attempt == 1 and log and "the window could not be created" in log:
-                    self.installer.kill()
-                    os.remove(self.file(self.log_file))
-                    continue
-                raise harness.TimeoutError_("%s; its log: %r" % (e, log)) from None
+        """Starts the installer and waits until its window shows the given page's content."""
+        self.start(*args, locale=locale, exe=exe)
+        try:
+            self.window = self.installer.wait_window(TITLES[locale or self.locale])
+        except harness.TimeoutError_ as e:
+            raise harness.TimeoutError_("%s; its log: %r" % (e, self.log_text())) from None
         harness.wait_for(lambda: self.window.geometry()[2:] == (670, 420), 30, what="the 670x420 wizard")
         return self.window
 

@@ -92,10 +92,17 @@ class Prefix:
 
     def __init__(self):
         self.path = tempfile.mkdtemp(prefix="quor-e2e.")
+        self.holder = self.holder_display = None
         try:
             template = os.environ.get("QUOR_WINE_TEMPLATE")
             if template and os.path.isdir(template):
                 subprocess.run(["cp", "-a", template + "/.", self.path + "/"], check=True)
+                # Debian's Wine names its server folder's parent in this file. A copy would share
+                # the template's, where the server folder is named after the prefix folder's
+                # inode: a prefix made just after another one was deleted often gets its inode,
+                # and so the socket of a server that is still going away.
+                if os.path.exists(os.path.join(self.path, SERVER_PARENT_FILE)):
+                    os.remove(os.path.join(self.path, SERVER_PARENT_FILE))
             else:
                 subprocess.run(["bash", "-c", 'source "$0"/scripts/wine-lib.sh && quor_boot_prefix "$1"',
                                ROOT, self.path], check=True)
@@ -103,6 +110,28 @@ class Prefix:
             # A copy cut short (a full disk) is hundreds of megabytes: it goes with the failure.
             self.close()
             raise
+
+    def hold_desktop(self, display, locale="zh"):
+        """Keeps Wine's desktop process of the prefix until the prefix is closed, with a hidden
+        window of the probe's. Without it the desktop ends a second after the last program with a
+        window, and a program that starts just then cannot create its window. The probe is the
+        prefix's first program with a window: the desktop starts with its display and locale.
+        A holder that has ended (its server was ended) or holds another display is replaced."""
+        if self.holder and self.holder.poll() is None and self.holder_display is display:
+            return
+        self._end_holder()
+        self.holder_display = display
+        self.holder_output = tempfile.TemporaryFile()
+        self.holder = subprocess.Popen(["wine", required_file("QUOR_PROBE_EXE"), "hold-desktop"],
+                                       env=self.env(locale, display), stdout=self.holder_output,
+                                       stderr=subprocess.DEVNULL)
+
+        def held():
+            self.holder_output.seek(0)
+            if self.holder.poll() is not None:
+                raise AssertionError("the desktop's holder ended with %s" % self.holder.returncode)
+            return b"held" in self.holder_output.read()
+        wait_for(held, 60, what="the desktop's holder")
 
     def env(self, locale="zh", display=None):
         env = dict(os.environ)
@@ -150,20 +179,8 @@ class Prefix:
 
     def processes_named(self, image):
         """The Unix ids of this prefix's running Windows programs whose command line names the
-        image (Wine shows a program's Windows command line as its process's)."""
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/cmdline" % pid, "rb") as f:
-                    line = f.read().decode("utf-8", "replace").lower()
-                if image.lower() not in line:
-                    continue
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if ("WINEPREFIX=" + self.path).encode() in f.read().split(b"\0"):
-                        found.append(int(pid))
-            except OSError:
-                continue
-        return found
+        image."""
+        return processes_of(self.path, image)
 
     def command_lines(self):
         """The command lines of this prefix's running processes, by Unix id."""
@@ -177,9 +194,70 @@ class Prefix:
         return lines
 
     def close(self):
-        subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        """Ends every process of the prefix and deletes it with its server folder."""
+        self._end_holder()
+        server_parent = self._server_parent()
+        end_processes(self.path, self.env())
         shutil.rmtree(self.path, ignore_errors=True)
+        if server_parent:
+            shutil.rmtree(server_parent, ignore_errors=True)
+
+    def _end_holder(self):
+        if self.holder:
+            self.holder.kill()
+            self.holder.wait()
+            self.holder_output.close()
+            self.holder = None
+
+    def _server_parent(self):
+        """The folder Debian's Wine made for the prefix's server folder, or None."""
+        try:
+            with open(os.path.join(self.path, SERVER_PARENT_FILE)) as f:
+                name = f.read().strip()
+        except OSError:
+            return None
+        return os.path.join(tempfile.gettempdir(), name) if name.startswith("wine-") else None
+
+
+# Debian's Wine keeps the name of its server folder's parent (in the temporary folder) here.
+SERVER_PARENT_FILE = "wineserver"
+
+
+def end_processes(prefix_path, env):
+    """Ends the prefix's server, which ends its clients, and waits until none of the prefix's
+    processes is left. A program that was being started just then (the desktop process, started
+    for a program's first window) is no client yet: it waits for the gone server's answer for
+    ever. Such a one is ended by its id."""
+    subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: not processes_of(prefix_path), 5, what="the prefix's processes to end")
+        return
+    except TimeoutError_:
+        pass
+    for pid in processes_of(prefix_path):
+        try:
+            os.kill(pid, 9)
+        except OSError:
+            pass
+    wait_for(lambda: not processes_of(prefix_path), 10, what="the prefix's processes to end")
+
+
+def processes_of(prefix_path, image=""):
+    """The Unix ids of the running processes of the prefix (by their WINEPREFIX) whose command
+    line names the image (Wine shows a program's Windows command line as its process's)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                line = f.read().decode("utf-8", "replace").lower()
+            if image.lower() not in line:
+                continue
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if ("WINEPREFIX=" + prefix_path).encode() in f.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            continue
+    return found
 
 
 class Window:

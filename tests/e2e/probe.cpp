@@ -18,6 +18,10 @@
 //   probe deny-writes <key> makes the key below HKEY_LOCAL_MACHINE (32-bit view) when missing and
 //                           gives it a security descriptor that lets everyone read it, nobody
 //                           write it: a registry write that fails
+//   probe hold-desktop      keeps a hidden window until it is ended: while a program of the prefix
+//                           has a window, Wine's desktop process of the prefix stays (it ends a
+//                           second after the last one), so no program starts into a desktop that
+//                           is going away
 //   probe run               runs the command line in $QUOR_COMMAND_LINE exactly as written (no
 //                           quoting added), prints "exit=<code>" with its whole exit code (a Unix
 //                           exit status keeps only the low 8 bits) and exits with it. The program
@@ -134,6 +138,21 @@ int HoldFile(const wchar_t* path, const wchar_t* release) {
   return 0;
 }
 
+int HoldDesktop() {
+  WNDCLASSW cls = {};
+  cls.lpfnWndProc = DefWindowProcW;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = L"QuorProbeDesktopHold";
+  if (!RegisterClassW(&cls)) return 3;
+  if (!CreateWindowExW(0, cls.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, cls.hInstance, nullptr))
+    return 3;
+  std::printf("held\n");
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}
+
 int DenyWrites(const wchar_t* keyPath) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key,
@@ -163,6 +182,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && wcscmp(argv[1], L"close-when") == 0) return CloseWhenExists(argv[2], argv[3]);
   if (argc == 3 && wcscmp(argv[1], L"alt-f4-when") == 0) return AltF4WhenExists(argv[2]);
   if (argc == 4 && wcscmp(argv[1], L"hold") == 0) return HoldFile(argv[2], argv[3]);
+  if (argc == 2 && wcscmp(argv[1], L"hold-desktop") == 0) return HoldDesktop();
   if (argc == 3 && wcscmp(argv[1], L"deny-writes") == 0) return DenyWrites(argv[2]);
   if (argc < 3) return 3;
   if (wcscmp(argv[1], L"link") == 0) return DescribeLink(argv[2]);

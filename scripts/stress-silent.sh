@@ -47,6 +47,7 @@ trap cleanup EXIT
 echo "== booting the template prefix"
 quor_user_folder "$WORK/template"
 quor_user_folder "$WORK/runs"
+quor_user_folder "$WORK/left"
 quor_user_folder "$WORK/tmp"
 KEPT="${TMPDIR:-/tmp}/quor-stress-failures"
 export TMPDIR="$WORK/tmp"  # Wine's server folders go with the run
@@ -61,17 +62,18 @@ fi
 one_run() {
   local n=$1 prefix="$WORK/runs/$1" start end code=0
   start=$(date +%s%3N)
-  cp -a "$WORK/template" "$prefix"
+  mkdir "$prefix"
+  quor_copy_prefix "$WORK/template" "$prefix"
   WINEPREFIX="$prefix" DISPLAY="$RUN_DISPLAY" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 timeout 300 wine "$SETUP" /S '/LOG=C:\stress.log' \
     >"$prefix/wine.out" 2>&1 || code=$?
-  WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+  quor_end_prefix "$prefix" 2>>"$WORK/left/ended-by-id" || code=-2
   [ $code -eq 0 ] && [ ! -f "$prefix/drive_c/Program Files/QUOR-RDS/uninst.exe" ] && code=-1
   end=$(date +%s%3N)
   if [ $code -ne 0 ]; then
     mkdir -p "$KEPT/$n"
     cp "$prefix/wine.out" "$prefix/drive_c/stress.log" "$KEPT/$n/" 2>/dev/null || true
   fi
-  rm -rf "$prefix"
+  quor_drop_prefix "$prefix"
   echo "$n $code $((end - start))"
 }
 export -f one_run
@@ -86,16 +88,23 @@ done
 echo "== $RUNS silent installations, $PARALLEL at a time${RUN_DISPLAY:+, on display $RUN_DISPLAY}"
 began=$(date +%s)
 seq 1 "$RUNS" | quor_as_test_user env WORK="$WORK" SETUP="$SETUP" KEPT="$KEPT" RUN_DISPLAY="$RUN_DISPLAY" \
-  xargs -P "$PARALLEL" -I{} bash -c "$(declare -f one_run); one_run {}" >"$WORK/results"
+  xargs -P "$PARALLEL" -I{} bash -c "source '$ROOT/scripts/wine-lib.sh'; $(declare -f one_run); one_run {}" \
+  >"$WORK/results"
 elapsed=$(( $(date +%s) - began ))
+# What `wineserver -k` left running and was ended by its id (see quor_end_prefix).
+cat "$WORK/left/ended-by-id" 2>/dev/null || true
+echo "processes left after their server and ended by their ids: $(cat "$WORK/left/ended-by-id" 2>/dev/null | awk '/ended by its id/ { n++ } END { print n + 0 }')"
 
 sort -k3,3n "$WORK/results" | awk -v elapsed="$elapsed" -v kept="$KEPT" '
   { n++; t[n] = $3 / 1000; if ($2 != 0) failed++; if ($2 > 128) signalled++; if ($2 == -1) missing++
+    if ($2 == -2) stayed++
     if ($2 > 128) print "run " $1 ": ended by signal " $2 - 128
     else if ($2 == -1) print "run " $1 ": exit 0, but nothing installed"
+    else if ($2 == -2) print "run " $1 ": processes of its prefix could not be ended"
     else if ($2 != 0) print "run " $1 ": exit " $2 }
   END {
-    printf "runs %d, failed %d, ended by a signal %d, exit 0 without the files %d\n", n, failed, signalled, missing
+    printf "runs %d, failed %d, ended by a signal %d, exit 0 without the files %d, processes left %d\n", n, failed,
+           signalled, missing, stayed
     printf "wall time %d s; per installation median %.1f s, min %.1f s, max %.1f s\n", elapsed,
            (n % 2 ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2), t[1], t[n]
     if (failed) print "the failed runs'\'' logs and Wine output: " kept

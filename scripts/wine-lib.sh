@@ -93,21 +93,60 @@ quor_boot_prefix() {
   done
 }
 
+# Copies the template prefix into the (empty) folder. Debian's Wine names the parent of the
+# prefix's server folder in the file "wineserver"; the server folder itself is named after the
+# prefix folder's inode. A copy that shared the template's parent would, with an inode of a prefix
+# deleted just before, meet the socket of a server still going away: each copy gets its own.
+quor_copy_prefix() {
+  cp -a "$1/." "$2/" && rm -f "$2/wineserver"
+}
+
 # Prints the path of a fresh prefix: a copy of $QUOR_WINE_TEMPLATE when set, else a new boot.
 # False, with nothing left behind, when it cannot be made (a full disk).
 quor_new_prefix() {
   local p
   p=$(mktemp -d "${TMPDIR:-/tmp}/quor-wine.XXXXXX")
   if [ -n "${QUOR_WINE_TEMPLATE:-}" ] && [ -d "$QUOR_WINE_TEMPLATE" ]; then
-    cp -a "$QUOR_WINE_TEMPLATE/." "$p/" || { rm -rf "$p"; return 1; }  # a copy cut short goes
+    quor_copy_prefix "$QUOR_WINE_TEMPLATE" "$p" || { rm -rf "$p"; return 1; }  # a copy cut short goes
   else
     quor_boot_prefix "$p" || { quor_drop_prefix "$p"; return 1; }
   fi
   printf '%s\n' "$p"
 }
 
-# Ends every process of the prefix and deletes it.
-quor_drop_prefix() {
+# The ids of the running processes of the prefix (by their WINEPREFIX).
+quor_prefix_processes() {
+  grep -l -s -z -x -F "WINEPREFIX=$1" /proc/[0-9]*/environ | cut -d/ -f3
+}
+
+# Ends every process of the prefix. `wineserver -k` ends the server and its clients; a program
+# that was being started just then is no client yet and waits for the server's answer for ever
+# (the desktop process, started for a program's first window): it is ended by its id.
+quor_end_prefix() {
+  local i
   WINEPREFIX="$1" wineserver -k >/dev/null 2>&1 || true
+  for i in $(seq 1 50); do
+    [ -z "$(quor_prefix_processes "$1")" ] && return 0
+    sleep 0.1
+  done
+  local pid
+  for pid in $(quor_prefix_processes "$1"); do
+    echo "wine-lib: ended by its id after its server: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  for i in $(seq 1 100); do
+    [ -z "$(quor_prefix_processes "$1")" ] && return 0
+    sleep 0.1
+  done
+  echo "wine-lib: processes of $1 are still running: $(quor_prefix_processes "$1" | tr '\n' ' ')" >&2
+  return 1
+}
+
+# Ends every process of the prefix and deletes it, with its server folder's parent.
+quor_drop_prefix() {
+  local parent=""
+  [ -f "$1/wineserver" ] && parent="${TMPDIR:-/tmp}/$(cat "$1/wineserver")"
+  quor_end_prefix "$1" || true
   rm -rf "$1"
+  case "$parent" in */wine-*) rm -rf "$parent" ;; esac
 }

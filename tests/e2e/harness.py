@@ -100,7 +100,7 @@ class Prefix:
                 # Debian's Wine names its server folder's parent in this file. A copy would share
                 # the template's, where the server folder is named after the prefix folder's
                 # inode: a prefix made just after another one was deleted often gets its inode,
-                # and so the socket of a server that is still going away.
+                # and so that prefix's server folder. Without the file the prefix gets its own.
                 if os.path.exists(os.path.join(self.path, SERVER_PARENT_FILE)):
                     os.remove(os.path.join(self.path, SERVER_PARENT_FILE))
             else:
@@ -197,10 +197,12 @@ class Prefix:
         """Ends every process of the prefix and deletes it with its server folder."""
         self._end_holder()
         server_parent = self._server_parent()
-        end_processes(self.path, self.env())
-        shutil.rmtree(self.path, ignore_errors=True)
-        if server_parent:
-            shutil.rmtree(server_parent, ignore_errors=True)
+        try:
+            end_processes(self.path, self.env())
+        finally:
+            shutil.rmtree(self.path, ignore_errors=True)
+            if server_parent:
+                shutil.rmtree(server_parent, ignore_errors=True)
 
     def _end_holder(self):
         if self.holder:

@@ -11,8 +11,8 @@
 #   --load L     busy processes beside them (default: the machine's cores)
 #   --no-hold    the prefix's desktop is not held by a hidden window, as before the end-to-end
 #                tests held it
-#   --cases      every start in a fresh prefix, which is closed after it, as test cases do: tells
-#                when a prefix lands on the server folder of a prefix closed just before
+#   --cases      every start in a fresh prefix, which is closed after it, as test cases do; tells
+#                how many prefixes had the inode (and so the server folder's name) of one before
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 RUNS=4 STARTS=40 LOAD=$(nproc) BUILD=1 HOLD=1 CASES=0
@@ -75,23 +75,13 @@ def shown_or_ended(installer):
     return harness.find_window(installer.display, "澜岫穿透安装程序") or not installer.running()
 
 
-def server_folder(prefix):
-    """Wine's server folder of the prefix (where its socket lives) and whether a socket is there."""
-    with open(os.path.join(prefix.path, "wineserver")) as f:
-        base = os.path.join(os.environ.get("TMPDIR", "/tmp"), f.read().strip())
-    st = os.stat(prefix.path)
-    folder = os.path.join(base, "server-%x-%x" % (st.st_dev, st.st_ino))
-    return folder, os.path.exists(os.path.join(folder, "socket"))
-
-
-def new_prefix(display, run, start):
+def new_prefix(display):
     prefix = harness.Prefix()
-    if os.path.exists(os.path.join(prefix.path, "wineserver")):
-        folder, live = server_folder(prefix)
-        if live:
-            print("run %d start %d: the new prefix meets a server socket in %s" % (run, start, folder), flush=True)
-            with lock:
-                met_socket.append(folder)
+    with lock:
+        inode = os.stat(prefix.path).st_ino
+        if inode in inodes:
+            reused.append(inode)
+        inodes.add(inode)
     if HOLD:
         prefix.hold_desktop(display)
     return prefix
@@ -127,7 +117,7 @@ def one_run(run):
     prefix = None
     try:
         for start in range(STARTS):
-            prefix = prefix or new_prefix(display, run, start)
+            prefix = prefix or new_prefix(display)
             start_one(prefix, display, run, start)
             if CASES:
                 prefix.close()
@@ -139,7 +129,7 @@ def one_run(run):
         display.close()
 
 
-met_socket = []
+inodes, reused = set(), []
 threads = [threading.Thread(target=one_run, args=(r,)) for r in range(RUNS)]
 began = time.monotonic()
 for t in threads:
@@ -148,7 +138,7 @@ for t in threads:
     t.join()
 failed = [r for r in results if r[2] != "shown"]
 times = sorted(r[3] for r in results if r[2] == "shown")
-print("new prefixes that met a server socket: %d" % len(met_socket))
+print("prefixes %d, of which had the inode of a prefix deleted before: %d" % (len(inodes) + len(reused), len(reused)))
 print("starts %d, shown %d, failed %d; wall time %.0f s; window shown after median %.2f s, max %.2f s"
       % (len(results), len(results) - len(failed), len(failed), time.monotonic() - began,
          times[len(times) // 2] if times else 0, times[-1] if times else 0))

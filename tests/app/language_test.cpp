@@ -122,6 +122,8 @@ TEST_F(Languages, EveryPopupMessageFitsThePopup) {
       FailureMessage({FailureKind::kNoSpace, L"", 132553428582ull, FolderProblem::kNone}),
       FailureMessage({FailureKind::kFileInUse, L"quor_client_VokraGUI.dll", 0, FolderProblem::kNone}),
       FailureMessage({FailureKind::kNotRegistered, L"", 0, FolderProblem::kNone}),
+      FailureMessage({FailureKind::kNoShortcuts, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\澜岫穿透", 0,
+                      FolderProblem::kNone}),
       NewerInstalledMessage(L"65535.65535.65535")};
   for (FolderProblem problem : {FolderProblem::kEmpty, FolderProblem::kRelative, FolderProblem::kDriveRoot,
                                 FolderProblem::kTooLong, FolderProblem::kNoDrive, FolderProblem::kBelowFile,

@@ -278,13 +278,23 @@ class ProductFiles {
     }
   }
 
-  StepResult Commit() {
+  // Once the run is committed, what an update leaves (the backup, the staging folder, files
+  // prepared in another folder) is removed on a thread of its own while the last steps run; a
+  // run killed meanwhile is finished by the next start.
+  StepResult StartCommit() {
     if (!m_bSwapped) return StepResult::Skipped(L"a fresh installation");
-    // Files prepared in another folder were not used: they go now.
-    if (!m_job.existing && !m_job.preparedDir.empty() && !IsMissing(m_job.preparedDir))
-      RemoveCreatedFolder(m_job.preparedDir);
-    return m_update.Commit() ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
+    m_committer.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, CommitThread, this, 0, nullptr)));
+    if (m_committer) return StepResult::Done(L"on a helper thread");
+    Commit();
+    return m_bCommitted ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
   }
+  StepResult FinishCommit() {
+    if (!m_bSwapped) return StepResult::Skipped(L"a fresh installation");
+    if (m_committer) WaitForSingleObject(m_committer.get(), INFINITE);
+    m_committer.reset();
+    return m_bCommitted ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
+  }
+  ~ProductFiles() { FinishCommit(); }
 
  private:
   StepResult CheckSpace() {
@@ -298,6 +308,21 @@ class ProductFiles {
     failure.kind = FailureKind::kNoSpace;
     failure.bytesNeeded = needed;
     return StepResult::Failed(DecimalText(free) + L" bytes free, " + DecimalText(needed) + L" needed", failure);
+  }
+
+  void Commit() {
+    // Files prepared in another folder were not used: they go now.
+    if (!m_job.existing && !m_job.preparedDir.empty() && !IsMissing(m_job.preparedDir))
+      RemoveCreatedFolder(m_job.preparedDir);
+    m_bCommitted = m_update.Commit();
+  }
+  static unsigned __stdcall CommitThread(void* param) {
+    try {
+      static_cast<ProductFiles*>(param)->Commit();
+    } catch (...) {
+      // Nothing may leave a thread's entry; the next start removes what is left.
+    }
+    return 0;
   }
 
   StepResult PutFresh() {
@@ -345,6 +370,8 @@ class ProductFiles {
   std::wstring m_created;  // the outermost folder a fresh installation made
   bool m_bSwapped = false;
   bool m_bStaged = false;
+  UniqueHandle m_committer;
+  bool m_bCommitted = false;  // written by the committing thread, read after it has ended
 };
 
 // Everything the steps of one run share.
@@ -511,13 +538,16 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
       {L"writing the uninstall entry", 5, [&run] { return WriteUninstallEntry(run); },
        [&run] { run.uninstallEntry.Undo(); }},
       {L"waiting for the shortcuts", 10, [&run] { return JoinShortcuts(run); }, {}},
-      // Past the last step that can fail: a run killed from here on is finished, not undone.
+      // The last step that can fail: a run killed from here on is finished, not undone. Without
+      // the record, an update's backup could not be deleted safely.
       {L"committing the installation", 1,
        [&run] {
-         return run.journal.RecordCommitted() ? StepResult::Done()
-                                              : StepResult::NotDone(L"the journal cannot be written");
+         return run.journal.RecordCommitted()
+                    ? StepResult::Done()
+                    : StepResult::Failed(L"the journal cannot be written", InstallFailure{});
        },
        {}},
+      {L"removing the update's backup and staging", 1, [&run] { return run.files.StartCommit(); }, {}},
       // The new edition's links and key are in place: the other edition's may go.
       {L"removing the other edition's registration", 1,
        [&run] {
@@ -528,15 +558,15 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
       {L"copying the runtime libraries", 2, [&run] { return CopyRuntimeLibraries(run); },
        [&run] { for (const std::wstring& copy : run.runtimeCopies) DeleteFileW(copy.c_str()); }},
       {L"removing the other edition's files", 1, [&run] { return RemoveOtherEditionFiles(run); }, {}},
-      {L"removing the update's backup and staging", 1,
+      {L"starting the program", 1, [&run] { return StartProgram(run); }, {}},
+      {L"finishing the installation", 1,
        [&run] {
-         StepResult result = run.files.Commit();
+         StepResult result = run.files.FinishCommit();
          run.journal.Close();
          RemoveJournal();
          return result;
        },
        {}},
-      {L"starting the program", 1, [&run] { return StartProgram(run); }, {}},
   };
 }
 

@@ -26,11 +26,23 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 // is logged.
 bool RemoveFolder(const std::wstring& folder) { return !Exists(folder) || RemoveCreatedFolder(folder); }
 
-// The parent folders of `name` below `folder`, made when missing.
-void MakeParents(const std::wstring& folder, const std::wstring& name) {
-  const size_t separator = name.find_last_of(L"\\/");
-  if (separator != std::wstring::npos) CreateDirectoryPath(JoinPath(folder, name.substr(0, separator)));
-}
+// Makes the parent folders of the files placed below one folder, when missing. The payload
+// lists a folder's files together, so each parent is looked at once, not once per file.
+class ParentMaker {
+ public:
+  explicit ParentMaker(const std::wstring& folder) : m_folder(folder) {}
+  void For(const std::wstring& name) {
+    const size_t separator = name.find_last_of(L"\\/");
+    if (separator == std::wstring::npos || (m_last.size() == separator && name.compare(0, separator, m_last) == 0))
+      return;
+    m_last = name.substr(0, separator);
+    CreateDirectoryPath(JoinPath(m_folder, m_last));
+  }
+
+ private:
+  const std::wstring& m_folder;
+  std::wstring m_last;
+};
 
 // One rename on the volume; a file another program holds is tried again for `retryMs`.
 bool Rename(const std::wstring& from, const std::wstring& to, DWORD retryMs = 0) {
@@ -149,15 +161,16 @@ StepResult StagedUpdate::Stage(const std::vector<PayloadFile>& files, RunJournal
 StepResult StagedUpdate::Swap(RunJournal& journal) {
   if (!journal.RecordPhase(L"swapping")) return StepResult::Failed(L"the journal cannot be written", InstallFailure{});
   if (!CreateDirectoryPath(m_sBackup)) return StepResult::Failed(L"cannot create " + m_sBackup, InstallFailure{});
+  ParentMaker backupParents(m_sBackup), installedParents(m_plan.folder);
   for (const UpdatePlan::File& file : m_plan.files) {
     const std::wstring installed = JoinPath(m_plan.folder, file.name);
     bool done = true;
     if (file.installed) {
-      MakeParents(m_sBackup, file.name);
+      backupParents.For(file.name);
       done = Rename(installed, JoinPath(m_sBackup, file.name), kHeldFileRetryMs);
     }
     if (done && !file.aside) {
-      MakeParents(m_plan.folder, file.name);
+      installedParents.For(file.name);
       done = Rename(JoinPath(m_sStaging, file.name), installed);
     }
     const DWORD error = GetLastError();

@@ -16,6 +16,9 @@ AFTER_THE_FILES = (
     ("the shortcuts", lambda journal: "\nfile\t" in journal),
 )
 KILLS = ("kill -9", "taskkill /f")
+# A process stopped at a moment may have gone on a few milliseconds past it; under load, past the
+# commit. Such a run is let finish and the moment is tried again.
+ATTEMPTS = 3
 
 
 class KilledUpdates(UpdateCase):
@@ -59,14 +62,19 @@ class KilledUpdates(UpdateCase):
         self.assert_as_before(before)
 
     def test_a_kill_after_the_registry_or_the_shortcuts_is_rolled_back_by_the_next_start(self):
-        self.install_old_version()
-        before = self.state()
         for (moment, recorded), how in zip(AFTER_THE_FILES * 2, KILLS * 3):
             with self.subTest(moment=moment, kill=how):
-                installer = self.start("/S", "/LOG=" + LOG)
-                journal = self.freeze_when(installer, recorded, moment + " recorded")
-                self.assertIsNotNone(journal, "the update ended before " + moment)
-                self.assertNotIn("committed", journal, "the kill came after the last step that can fail")
+                for _ in range(ATTEMPTS):
+                    self.install_old_version()
+                    before = self.state()
+                    installer = self.start("/S", "/LOG=" + LOG)
+                    journal = self.freeze_when(installer, recorded, moment + " recorded")
+                    self.assertIsNotNone(journal, "the update ended before " + moment)
+                    if "committed" not in journal:
+                        break
+                    self.go_on(installer)  # stopped too late, past its commit: once more
+                else:
+                    self.fail("every stop came after the commit")
                 self.kill(installer, how)
                 self.assertEqual(self.silent(exe=harness.required_file("QUOR_SETUP_CORRUPT_EXE")), 1)
                 self.assertIn("rolling it back", self.read(LOG))
@@ -107,6 +115,11 @@ class KilledFreshInstallations(UpdateCase):
         self.assertIn("removing the folder " + DEFAULT_DIR, self.read(LOG))
         self.prefix.run(["wineserver", "-k"])
 
+    def new_prefix(self):
+        self.prefix.close()
+        self.prefix = harness.Prefix()
+        self.addCleanup(self.prefix.close)
+
     def test_a_kill_while_extracting_is_undone_by_the_next_start(self):
         before = self.state()
         for how, wizard in zip(KILLS, (False, True)):
@@ -127,10 +140,17 @@ class KilledFreshInstallations(UpdateCase):
         exe = harness.required_file("QUOR_SETUP_READONLY_EXE")
         for (moment, recorded), how in zip(AFTER_THE_FILES * 2, KILLS * 3):
             with self.subTest(moment=moment, kill=how):
-                installer = self.start("/S", "/LOG=" + LOG, exe=exe)
-                journal = self.freeze_when(installer, recorded, moment + " recorded")
-                self.assertIsNotNone(journal, "the installation ended before " + moment)
-                self.assertNotIn("committed", journal, "the kill came after the last step that can fail")
+                for _ in range(ATTEMPTS):
+                    installer = self.start("/S", "/LOG=" + LOG, exe=exe)
+                    journal = self.freeze_when(installer, recorded, moment + " recorded")
+                    self.assertIsNotNone(journal, "the installation ended before " + moment)
+                    if "committed" not in journal:
+                        break
+                    # Stopped too late, past its commit: once more, on a machine as it was.
+                    self.go_on(installer)
+                    self.new_prefix()
+                else:
+                    self.fail("every stop came after the commit")
                 self.kill(installer, how)
                 self.recover(wizard=moment == "the shortcuts" and how == "kill -9")
                 self.assert_as_before(before)

@@ -152,18 +152,29 @@ class UpdateCase(InstallerTestCase):
     def freeze_when(self, installer, condition, what):
         """Stops the installer's process where it is (SIGSTOP) as soon as its journal meets
         `condition`, and returns the journal as it is then; None when the installer ended first."""
+        # Its process is looked up first: a look through /proc takes longer than some moments last.
+        harness.wait_for(lambda: unix_pids(self.prefix, installer.image) or not installer.running(), 60,
+                         interval=0.005, what="the installer's process")
+        pids = unix_pids(self.prefix, installer.image)
+        self.addCleanup(lambda: [os.kill(p, signal.SIGKILL) for p in pids if process_state(p) not in ("Z", None)])
+
         def met():
             if not installer.running():
                 return True
             if condition(self.read(JOURNAL)):
-                stopped = signal_installer(self.prefix, installer, signal.SIGSTOP)
-                self.assertTrue(stopped, "no installer process to stop")
-                harness.wait_for(lambda: all(process_state(p) in ("T", "Z", None) for p in stopped), 10,
+                for pid in pids:
+                    os.kill(pid, signal.SIGSTOP)
+                harness.wait_for(lambda: all(process_state(p) in ("T", "Z", None) for p in pids), 10,
                                  interval=0.01, what="the installer stopped")
                 return True
             return False
         harness.wait_for(met, 120, interval=0.002, what=what)
         return self.read(JOURNAL) if installer.running() else None
+
+    def go_on(self, installer):
+        """Lets a stopped installer run to its end."""
+        signal_installer(self.prefix, installer, signal.SIGCONT)
+        installer.wait_exit()
 
     def kill(self, installer, how):
         """Ends a (possibly stopped) installer: kill -9 from Linux, or taskkill /f from inside the

@@ -1,13 +1,15 @@
 """The wizard in English and with the keyboard habits of Windows, read through the MSAA probe:
-a whole installation with keys only, Enter and Escape on the pages, the names of page 1, and a
-folder the installer refuses told on its page and corrected there."""
+a whole installation with keys only, Enter and Escape on the pages (the installing page too), the
+names and the pictures of page 1, the newer-version message, and folders the installer refuses
+(a missing drive, a folder the user may not write into, ...) told on their page and corrected
+there."""
 import os
 import re
 import time
 
 import a11y
 import harness
-from e2e_case import APP_PATHS, DEFAULT_DIR, InstallerTestCase, payload_entries
+from e2e_case import APP_PATHS, DEFAULT_DIR, UNINSTALL_KEY, InstallerTestCase, payload_entries
 from test_install import CLIENT_FILES
 
 CJK = re.compile("[\u2e80-\u9fff\u3000-\u303f\uff00-\uffef]")
@@ -206,6 +208,20 @@ class EnglishWizard(InstallerTestCase):
         self.assertEqual(refused, 3, "every Escape came while installing, and was refused")
         self.assertTrue(self.holds_payload(DEFAULT_DIR, [e for e in large if e.filename not in CLIENT_FILES]))
         self.assertEqual(self.reg(APP_PATHS + r"\quor_server.exe"), DEFAULT_DIR + r"\quor_server.exe")
+
+    def test_a_newer_version_installed_is_told_in_english(self):
+        self.reg_add(UNINSTALL_KEY, "DisplayVersion", "9.0.0")
+        self.start_wizard()
+        names = [e.name for e in harness.wait_for(
+            lambda: a11y.tree(self.prefix, self.display, "VELDGUIFoundation"), 60, what="the popup", interval=1.0)]
+        print("popup names:", names)
+        self.assertIn("A newer version (9.0.0) is installed. This installer (4.1.1) leaves it unchanged.", names)
+        self.assertEqual([n for n in names if CJK.search(n)], [], "no Chinese in the popup")
+        popup = harness.wait_for(lambda: harness.find_window(self.display, name="Notice"), 20, what="the popup window")
+        a11y.give_keyboard(popup)
+        popup.key("Return")  # OK
+        self.assertEqual(self.wait_exit(), 1638)
+        self.assertFalse(self.exists(DEFAULT_DIR), "nothing prepared")
 
     def test_relative_folders_and_folders_below_a_file_are_refused_too(self):
         with open(self.file(r"C:\a-file.txt"), "w") as f:

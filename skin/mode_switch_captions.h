@@ -13,7 +13,7 @@ struct ModeSwitchCaptions {
 
 inline constexpr ModeSwitchCaptions kModeSwitchCaptions[] = {
     {"", L"自定义安装", L"返回默认安装"},
-    {"en", L"Custom install", L"Default install"},
+    {"en", L"Custom setup", L"Default setup"},
 };
 
 inline constexpr int kModeSwitchCellWidth = 92;

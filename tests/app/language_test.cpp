@@ -140,7 +140,10 @@ TEST_F(Languages, TheCaptionsDrawnIntoTheSwitchFitTheirButtons) {
         font.size = kModeSwitchCaptionEm;
         const std::wstring text = caption;
         const int width = MeasureLine(renderer_, scale.Font(font), text.data(), text.size());
-        EXPECT_LE(width, scale.Length(kModeSwitchCellWidth - kModeSwitchCaptionX)) << "cut at the side";
+        const int room = scale.Length(kModeSwitchCellWidth - kModeSwitchCaptionX);
+        EXPECT_LE(width, room) << "cut at the side";
+        std::printf("switch caption '%s' in %ls at %d DPI: %d of %d pixels\n", WideToUtf8(text).c_str(), language,
+                    dpi, width, room);
         if (std::wstring(language) == L"en")
           for (wchar_t c : text) EXPECT_FALSE(c >= 0x2E80 && c < 0xA000) << "a Chinese character";
       }

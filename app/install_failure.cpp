@@ -26,6 +26,7 @@ std::wstring FailureLogText(const InstallFailure& failure) {
     case FailureKind::kFolderUnusable:
       return std::wstring(L"the folder cannot be used: ") + FolderProblemText(failure.folderProblem);
     case FailureKind::kNotRegistered: return L"the product could not be registered";
+    case FailureKind::kNoShortcuts: return L"the shortcuts could not be made in " + failure.file;
   }
   return L"?";
 }

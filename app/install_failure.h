@@ -10,12 +10,14 @@ enum class FailureKind {
   kNoSpace,           // the drive has less free space than the installation needs
   kFileInUse,         // another program holds a file that has to be replaced
   kFolderUnusable,    // the installation folder is refused
-  kNotRegistered,     // the registry entries or the shortcuts could not be written
+  kNotRegistered,     // the registry entries could not be written
+  kNoShortcuts,       // a shortcut could not be made
 };
 
 struct InstallFailure {
   FailureKind kind = FailureKind::kFilesNotPlaced;
-  std::wstring file;                    // kFileInUse: the file's name in the installation folder
+  std::wstring file;                    // kFileInUse: the file's name in the installation folder;
+                                        // kNoShortcuts: the folder the shortcut goes in
   unsigned long long bytesNeeded = 0;   // kNoSpace
   FolderProblem folderProblem = FolderProblem::kNone;  // kFolderUnusable
 };

@@ -15,6 +15,7 @@
 #include "app/exit_codes.h"
 #include "app/folder_check.h"
 #include "app/folder_removal.h"
+#include "app/install_journal.h"
 #include "app/install_log.h"
 #include "app/install_steps.h"
 #include "app/path_rules.h"
@@ -101,16 +102,28 @@ bool RegisterTypeLibrary(const std::wstring& program) {
   return registered;
 }
 
-// Registry values written by a step, each saved first so that the step can be undone.
+// The registry values of a step: each is saved, and all are recorded in the run's journal,
+// before the first is written, so that the step can be undone in the run and at the next start.
 class RegistryWrites {
  public:
-  bool String(const std::wstring& key, const std::wstring& name, const std::wstring& text) {
-    m_saved.push_back(SaveHklmValue(key, name));
-    return WriteHklmString(key, name, text);
+  void String(const std::wstring& key, const std::wstring& name, const std::wstring& text) {
+    m_pending.push_back({key, name, text, 0, false});
   }
-  bool Dword(const std::wstring& key, const std::wstring& name, unsigned long value) {
-    m_saved.push_back(SaveHklmValue(key, name));
-    return WriteHklmDword(key, name, value);
+  void Dword(const std::wstring& key, const std::wstring& name, unsigned long value) {
+    m_pending.push_back({key, name, {}, value, true});
+  }
+  // False when the journal cannot be written (nothing is written then) or a value cannot.
+  bool Apply(RunJournal& journal) {
+    std::vector<SavedHklmValue> saved;
+    for (const Pending& value : m_pending) saved.push_back(SaveHklmValue(value.key, value.name));
+    if (!journal.RecordValues(saved)) return false;
+    m_saved = std::move(saved);
+    for (const Pending& value : m_pending) {
+      const bool written = value.dword ? WriteHklmDword(value.key, value.name, value.number)
+                                       : WriteHklmString(value.key, value.name, value.text);
+      if (!written) return false;
+    }
+    return true;
   }
   void Undo() {
     for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) RestoreHklmValue(*it);
@@ -118,26 +131,59 @@ class RegistryWrites {
   }
 
  private:
+  struct Pending {
+    std::wstring key, name, text;
+    unsigned long number;
+    bool dword;
+  };
+  std::vector<Pending> m_pending;
   std::vector<SavedHklmValue> m_saved;
 };
 
-// Shortcut files made by a step, each saved first, and the folders it made.
-class ShortcutWrites {
+// The product's shortcuts, made side by side: under Wine each waits for the shell's menu helper,
+// and their order does not matter. Every link file is saved, and all are recorded in the run's
+// journal, before the first is started; the folder they go in is recorded before it is made.
+class ShortcutBatch {
  public:
-  // False when the link cannot be made, or an existing file there cannot be saved for the undo.
-  bool Link(const Shortcut& shortcut, const std::wstring& link) {
-    SavedFile saved;
-    if (!SaveSmallFile(link, saved)) return false;
-    m_saved.push_back(saved);
-    return CreateShortcut(shortcut, link);
+  ShortcutBatch() = default;
+  ShortcutBatch(const ShortcutBatch&) = delete;
+  ShortcutBatch& operator=(const ShortcutBatch&) = delete;
+  ~ShortcutBatch() { Join(); }  // a thread still running uses its link's record
+
+  void Link(const Shortcut& shortcut, const std::wstring& link) {
+    m_links.push_back(std::make_unique<Pending>(Pending{shortcut, link, false}));
   }
-  bool Folder(const std::wstring& folder) {
+  bool Folder(RunJournal& journal, const std::wstring& folder) {
     const std::wstring created = FirstMissingFolder(folder);
-    if (!CreateDirectoryPath(folder)) return false;
+    if (!created.empty() && !journal.RecordMadeFolder(created)) return false;
     if (!created.empty()) m_folders.push_back(created);
+    return CreateDirectoryPath(folder);
+  }
+  // False, with nothing started, when an existing link cannot be saved for the undo or the
+  // journal cannot be written.
+  bool Start(RunJournal& journal) {
+    std::vector<SavedFile> saved(m_links.size());
+    for (size_t i = 0; i < m_links.size(); ++i)
+      if (!SaveSmallFile(m_links[i]->link, saved[i])) return false;
+    if (!journal.RecordFiles(saved)) return false;
+    m_saved = std::move(saved);
+    for (const std::unique_ptr<Pending>& link : m_links) {
+      UniqueHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, MakeLink, link.get(), 0, nullptr)));
+      if (thread) m_threads.push_back(std::move(thread));
+      else MakeLink(link.get());  // no thread: made here, one after another
+    }
     return true;
   }
+  // Waits for every link; the first one that could not be made, or empty.
+  std::wstring Join() {
+    for (UniqueHandle& thread : m_threads) WaitForSingleObject(thread.get(), INFINITE);
+    m_threads.clear();
+    for (const std::unique_ptr<Pending>& link : m_links)
+      if (!link->made) return link->link;
+    return {};
+  }
   void Undo() {
+    Join();
     for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) RestoreSmallFile(*it);
     for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) RemoveCreatedFolder(*it);
     m_saved.clear();
@@ -145,6 +191,23 @@ class ShortcutWrites {
   }
 
  private:
+  struct Pending {
+    Shortcut shortcut;
+    std::wstring link;
+    bool made;  // written by its thread, read after the thread has ended
+  };
+  static unsigned __stdcall MakeLink(void* param) {
+    Pending& link = *static_cast<Pending*>(param);
+    try {
+      link.made = CreateShortcut(link.shortcut, link.link);
+    } catch (...) {
+      link.made = false;  // nothing may leave a thread's entry
+    }
+    return 0;
+  }
+
+  std::vector<std::unique_ptr<Pending>> m_links;
+  std::vector<UniqueHandle> m_threads;
   std::vector<SavedFile> m_saved;
   std::vector<std::wstring> m_folders;
 };
@@ -155,6 +218,13 @@ std::wstring StartMenuFolder() {
   if (programs.empty()) return {};
   std::wstring menuFolder = JoinPath(programs, product::kStartMenuFolder);
   return FitsPathLimit(menuFolder) ? menuFolder : std::wstring();
+}
+
+StepResult ShortcutsFailed(const std::wstring& folder) {
+  InstallFailure failure;
+  failure.kind = FailureKind::kNoShortcuts;
+  failure.file = folder;
+  return StepResult::Failed(L"cannot make the shortcuts in " + folder, failure);
 }
 
 StepResult RegistrationFailed(const std::wstring& what) {
@@ -168,8 +238,8 @@ StepResult RegistrationFailed(const std::wstring& what) {
 // installation) the files go through staging and swaps, so that what was there comes back.
 class ProductFiles {
  public:
-  ProductFiles(const InstallJob& job, const std::wstring& folder, const Edition& other)
-      : m_job(job), m_folder(folder), m_update(folder, {std::begin(other.files), std::end(other.files)},
+  ProductFiles(const InstallJob& job, RunJournal& journal, const std::wstring& folder, const Edition& other)
+      : m_job(job), m_journal(journal), m_folder(folder), m_update(folder, {std::begin(other.files), std::end(other.files)},
                                                job.payloadModule) {
     const bool preparedHere = (job.prepared == PrepareOutcome::kExtracted || job.prepared == PrepareOutcome::kIncomplete) &&
                               IsSameFolder(folder, job.preparedDir);
@@ -189,16 +259,16 @@ class ProductFiles {
     if (m_bSwapped) {
       if (!m_job.existing && m_job.prepared == PrepareOutcome::kIncomplete) RemoveCreatedFolder(m_job.preparedDir);
       m_bStaged = true;  // from here on the undo clears what staging made
-      StepResult staged = m_update.Stage(m_files);
+      StepResult staged = m_update.Stage(m_files, m_journal);
       if (staged.status == StepStatus::kFailed) return staged;
-      return m_update.Swap();
+      return m_update.Swap(m_journal);
     }
     return PutFresh();
   }
 
   void Undo() {
     if (m_bSwapped) {
-      if (m_bStaged) m_update.RollBack();
+      if (m_bStaged) m_update.RollBack(m_journal);
       return;
     }
     // A fresh installation takes away the folders it made, so a retry starts clean.
@@ -208,13 +278,23 @@ class ProductFiles {
     }
   }
 
-  StepResult Commit() {
+  // Once the run is committed, what an update leaves (the backup, the staging folder, files
+  // prepared in another folder) is removed on a thread of its own while the last steps run; a
+  // run killed meanwhile is finished by the next start.
+  StepResult StartCommit() {
     if (!m_bSwapped) return StepResult::Skipped(L"a fresh installation");
-    // Files prepared in another folder were not used: they go now.
-    if (!m_job.existing && !m_job.preparedDir.empty() && !IsMissing(m_job.preparedDir))
-      RemoveCreatedFolder(m_job.preparedDir);
-    return m_update.Commit() ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
+    m_committer.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, CommitThread, this, 0, nullptr)));
+    if (m_committer) return StepResult::Done(L"on a helper thread");
+    Commit();
+    return m_bCommitted ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
   }
+  StepResult FinishCommit() {
+    if (!m_bSwapped) return StepResult::Skipped(L"a fresh installation");
+    if (m_committer) WaitForSingleObject(m_committer.get(), INFINITE);
+    m_committer.reset();
+    return m_bCommitted ? StepResult::Done() : StepResult::NotDone(L"the next start removes what is left");
+  }
+  ~ProductFiles() { FinishCommit(); }
 
  private:
   StepResult CheckSpace() {
@@ -228,6 +308,21 @@ class ProductFiles {
     failure.kind = FailureKind::kNoSpace;
     failure.bytesNeeded = needed;
     return StepResult::Failed(DecimalText(free) + L" bytes free, " + DecimalText(needed) + L" needed", failure);
+  }
+
+  void Commit() {
+    // Files prepared in another folder were not used: they go now.
+    if (!m_job.existing && !m_job.preparedDir.empty() && !IsMissing(m_job.preparedDir))
+      RemoveCreatedFolder(m_job.preparedDir);
+    m_bCommitted = m_update.Commit();
+  }
+  static unsigned __stdcall CommitThread(void* param) {
+    try {
+      static_cast<ProductFiles*>(param)->Commit();
+    } catch (...) {
+      // Nothing may leave a thread's entry; the next start removes what is left.
+    }
+    return 0;
   }
 
   StepResult PutFresh() {
@@ -244,7 +339,12 @@ class ProductFiles {
       LogLine(L"removing the incomplete prepared folder " + m_job.preparedDir);
       RemoveCreatedFolder(m_job.preparedDir);
     }
+    // Recorded before it is made: the next start removes it when this run is killed.
     m_created = FirstMissingFolder(m_folder);
+    if (!m_created.empty() && !m_journal.RecordMadeFolder(m_created)) {
+      m_created.clear();
+      return StepResult::Failed(L"the journal cannot be written", InstallFailure{});
+    }
     if (m_job.prepared == PrepareOutcome::kExtracted) {
       LogLine(L"moving the prepared files from " + m_job.preparedDir + L" to " + m_folder);
       switch (MoveDirectoryTree(m_job.preparedDir, m_folder)) {
@@ -263,12 +363,15 @@ class ProductFiles {
   }
 
   const InstallJob& m_job;
+  RunJournal& m_journal;
   const std::wstring m_folder;
   StagedUpdate m_update;
   std::vector<PayloadFile> m_files;
   std::wstring m_created;  // the outermost folder a fresh installation made
   bool m_bSwapped = false;
   bool m_bStaged = false;
+  UniqueHandle m_committer;
+  bool m_bCommitted = false;  // written by the committing thread, read after it has ended
 };
 
 // Everything the steps of one run share.
@@ -278,18 +381,19 @@ struct RunState {
   const Edition& other;
   const std::wstring folder;
   const std::wstring program;
+  RunJournal journal;
   ProductFiles files;
   OtherEditionCleanup otherEdition;
   bool stopped = false;
   bool unregistered = false;
   bool registered = false;
   RegistryWrites appPaths, uninstallEntry;
-  ShortcutWrites startMenu, desktop;
+  ShortcutBatch shortcuts;
   std::vector<std::wstring> runtimeCopies;
 
   RunState(const InstallJob& j, const std::wstring& f)
       : job(j), edition(EditionOf(j.mode)), other(OtherEdition(j.mode)), folder(f),
-        program(JoinPath(f, edition.program)), files(j, f, other),
+        program(JoinPath(f, edition.program)), files(j, journal, f, other),
         otherEdition(other, StartMenuFolder(), DesktopFolder(RunsAsLocalSystem())) {}
 };
 
@@ -302,9 +406,10 @@ Shortcut LinkTo(const RunState& run, const std::wstring& target, const wchar_t* 
 StepResult WriteAppPaths(RunState& run) {
   const std::wstring key = AppPathsKey(run.edition);
   RegistryWrites& w = run.appPaths;
-  const bool written = w.String(key, L"", run.program) && w.String(key, L"Path", run.folder) &&
-                       w.String(key, L"Version", kVersion);
-  return written ? StepResult::Done(key) : RegistrationFailed(L"cannot write " + key);
+  w.String(key, L"", run.program);
+  w.String(key, L"Path", run.folder);
+  w.String(key, L"Version", kVersion);
+  return w.Apply(run.journal) ? StepResult::Done(key) : RegistrationFailed(L"cannot write " + key);
 }
 
 StepResult WriteUninstallEntry(RunState& run) {
@@ -312,37 +417,42 @@ StepResult WriteUninstallEntry(RunState& run) {
   const std::wstring& folder = run.folder;
   const std::vector<std::wstring> leftOut(std::begin(run.other.files), std::end(run.other.files));
   const wchar_t* key = product::kUninstallKey;
+  w.String(key, L"DisplayName", product::kName);
+  w.String(key, L"UninstallString", QuoteIfBlank(JoinPath(folder, product::kUninstaller)));
+  w.String(key, L"DisplayIcon", run.program);
+  w.String(key, L"DisplayVersion", kVersion);
   // An empty address would show as a dead link in the program list.
-  const bool address = QUOR_URL_INFO_ABOUT[0] == L'\0' || w.String(key, L"URLInfoAbout", QUOR_URL_INFO_ABOUT);
-  const bool written =
-      w.String(key, L"DisplayName", product::kName) &&
-      w.String(key, L"UninstallString", QuoteIfBlank(JoinPath(folder, product::kUninstaller))) &&
-      w.String(key, L"DisplayIcon", run.program) && w.String(key, L"DisplayVersion", kVersion) && address &&
-      w.String(key, L"Publisher", product::kPublisher) && w.String(key, L"InstallLocation", folder) &&
-      w.Dword(key, L"EstimatedSize", InstalledSizeKb(folder, leftOut)) && w.Dword(key, L"NoModify", 1) &&
-      w.Dword(key, L"NoRepair", 1);
-  return written ? StepResult::Done() : RegistrationFailed(L"cannot write the uninstall entry");
+  if (QUOR_URL_INFO_ABOUT[0] != L'\0') w.String(key, L"URLInfoAbout", QUOR_URL_INFO_ABOUT);
+  w.String(key, L"Publisher", product::kPublisher);
+  w.String(key, L"InstallLocation", folder);
+  w.Dword(key, L"EstimatedSize", InstalledSizeKb(folder, leftOut));
+  w.Dword(key, L"NoModify", 1);
+  w.Dword(key, L"NoRepair", 1);
+  return w.Apply(run.journal) ? StepResult::Done() : RegistrationFailed(L"cannot write the uninstall entry");
 }
 
-// Link paths live in 260-unit buffers: one past the path limit fails rather than being cut.
-StepResult CreateStartMenuShortcuts(RunState& run) {
+// The Start-menu links and the desktop link, started side by side. Link paths live in 260-unit
+// buffers: one past the path limit fails rather than being cut.
+StepResult StartShortcuts(RunState& run) {
   const std::wstring menuFolder = StartMenuFolder();
   if (menuFolder.empty()) return RegistrationFailed(L"the Start menu's Programs folder is unknown or too long");
-  ShortcutWrites& w = run.startMenu;
-  const bool made =
-      w.Folder(menuFolder) && w.Link(LinkTo(run, run.program, product::kName), JoinPath(menuFolder, run.edition.linkName)) &&
-      w.Link(LinkTo(run, JoinPath(run.folder, product::kUninstaller), run.edition.uninstallLinkText),
+  ShortcutBatch& links = run.shortcuts;
+  links.Link(LinkTo(run, run.program, product::kName), JoinPath(menuFolder, run.edition.linkName));
+  links.Link(LinkTo(run, JoinPath(run.folder, product::kUninstaller), run.edition.uninstallLinkText),
              JoinPath(menuFolder, run.edition.uninstallLinkName));
-  return made ? StepResult::Done(menuFolder) : RegistrationFailed(L"cannot make the shortcuts in " + menuFolder);
+  // A user with no desktop folder gets no desktop shortcut, and the product still works.
+  const std::wstring desktop = DesktopFolder(RunsAsLocalSystem());
+  if (desktop.empty()) LogLine(L"the desktop folder is unknown: no desktop shortcut");
+  else links.Link(LinkTo(run, run.program, product::kName), JoinPath(desktop, run.edition.linkName));
+  if (!links.Folder(run.journal, menuFolder)) return ShortcutsFailed(menuFolder);
+  if (!links.Start(run.journal)) return ShortcutsFailed(menuFolder);
+  return StepResult::Done(menuFolder + (desktop.empty() ? L"" : L", " + desktop));
 }
 
-StepResult CreateDesktopLink(RunState& run) {
-  const std::wstring desktop = DesktopFolder(RunsAsLocalSystem());
-  // A user with no desktop folder gets no desktop shortcut, and the product still works.
-  if (desktop.empty()) return StepResult::NotDone(L"the desktop folder is unknown");
-  const std::wstring link = JoinPath(desktop, run.edition.linkName);
-  return run.desktop.Link(LinkTo(run, run.program, product::kName), link) ? StepResult::Done(link)
-                                                                           : RegistrationFailed(L"cannot make " + link);
+StepResult JoinShortcuts(RunState& run) {
+  const std::wstring failed = run.shortcuts.Join();
+  if (failed.empty()) return StepResult::Done();
+  return ShortcutsFailed(failed.substr(0, failed.find_last_of(L'\\')));
 }
 
 StepResult WriteVersionMarker(const RunState& run) {
@@ -416,6 +526,8 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
        },
        [&run] { if (run.unregistered) RegisterTypeLibrary(run.program); }},
       {L"putting the files in place", 50, [&run] { return run.files.Put(); }, [&run] { run.files.Undo(); }},
+      // They wait on the shell while the registry is written; their undo waits for them first.
+      {L"creating the shortcuts", 5, [&run] { return StartShortcuts(run); }, [&run] { run.shortcuts.Undo(); }},
       {L"registering the type library", 3,
        [&run] {
          run.registered = RegisterTypeLibrary(run.program);
@@ -425,9 +537,17 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
       {L"writing the App Paths entry", 5, [&run] { return WriteAppPaths(run); }, [&run] { run.appPaths.Undo(); }},
       {L"writing the uninstall entry", 5, [&run] { return WriteUninstallEntry(run); },
        [&run] { run.uninstallEntry.Undo(); }},
-      {L"creating the Start-menu shortcuts", 13, [&run] { return CreateStartMenuShortcuts(run); },
-       [&run] { run.startMenu.Undo(); }},
-      {L"creating the desktop shortcut", 2, [&run] { return CreateDesktopLink(run); }, [&run] { run.desktop.Undo(); }},
+      {L"waiting for the shortcuts", 10, [&run] { return JoinShortcuts(run); }, {}},
+      // The last step that can fail: a run killed from here on is finished, not undone. Without
+      // the record, an update's backup could not be deleted safely.
+      {L"committing the installation", 1,
+       [&run] {
+         return run.journal.RecordCommitted()
+                    ? StepResult::Done()
+                    : StepResult::Failed(L"the journal cannot be written", InstallFailure{});
+       },
+       {}},
+      {L"removing the update's backup and staging", 1, [&run] { return run.files.StartCommit(); }, {}},
       // The new edition's links and key are in place: the other edition's may go.
       {L"removing the other edition's registration", 1,
        [&run] {
@@ -438,8 +558,15 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
       {L"copying the runtime libraries", 2, [&run] { return CopyRuntimeLibraries(run); },
        [&run] { for (const std::wstring& copy : run.runtimeCopies) DeleteFileW(copy.c_str()); }},
       {L"removing the other edition's files", 1, [&run] { return RemoveOtherEditionFiles(run); }, {}},
-      {L"removing the update's backup and staging", 1, [&run] { return run.files.Commit(); }, {}},
       {L"starting the program", 1, [&run] { return StartProgram(run); }, {}},
+      {L"finishing the installation", 1,
+       [&run] {
+         StepResult result = run.files.FinishCommit();
+         run.journal.Close();
+         RemoveJournal();
+         return result;
+       },
+       {}},
   };
 }
 
@@ -455,6 +582,12 @@ bool RunInstall(const InstallJob& job) {
   refused.folderProblem = ResolveInstallFolder(job.folder, job.payloadModule, 0, folder);
   if (folder != job.folder) LogLine(L"the folder resolves to " + folder);
   RunState run(job, folder);
+  // Nothing is changed that the journal could not record.
+  if (!run.journal.Open()) {
+    LogLine(L"the journal " + JournalPath() + L" cannot be written");
+    FailInstallation(job, InstallFailure{});
+    return false;
+  }
   // Files swapped in are staged beside the folder, whose paths must fit too.
   if (refused.folderProblem == FolderProblem::kNone && run.files.Swapped())
     refused.folderProblem = CheckInstallFolder(folder, job.payloadModule, kStagingSuffixUnits);
@@ -468,6 +601,7 @@ bool RunInstall(const InstallJob& job) {
   const std::vector<InstallStep> steps = InstallSteps(run);
   const StepResult result = RunSteps(steps, 10, 100, [&observer](int percent) { observer.OnProgress(percent); });
   if (result.status == StepStatus::kFailed) {
+    run.journal.Close();
     FailInstallation(job, result.failure);
     return false;
   }
@@ -499,6 +633,7 @@ void FailInstallation(const InstallJob& job, const InstallFailure& failure) {
     LogLine(L"removing " + job.preparedDir);
     RemoveCreatedFolder(job.preparedDir);
   }
+  RemoveJournal();  // everything it recorded is undone
   LogLine(L"the installation failed: " + FailureLogText(failure));
   job.exitCode->store(kExitFailed);  // silent or not, a caller can tell
   job.observer->OnFailed(failure);

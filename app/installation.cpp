@@ -2,6 +2,7 @@
 
 #include "app/exit_codes.h"
 #include "app/folder_removal.h"
+#include "app/install_journal.h"
 #include "app/install_log.h"
 #include "app/settings.h"
 #include "app/workers.h"
@@ -155,6 +156,7 @@ void Installation::Abandon() {
   if (!m_bExistingInstall && !m_sPreparedDir.empty()) {
     LogLine(L"quit: removing the prepared folder " + m_sPreparedDir);
     RemoveCreatedFolder(m_sPreparedDir);
+    RemoveJournal();  // it recorded that folder, which is gone
   } else {
     LogLine(L"quit");
   }

@@ -35,6 +35,8 @@ std::vector<PopupText> FailureMessage(const InstallFailure& failure) {
               {L"msg.in.use.end", L" 正被其他程序使用，请关闭后重试。"}};
     case FailureKind::kFolderUnusable: return FolderRefusedMessage(failure.folderProblem);
     case FailureKind::kNotRegistered: return {{L"msg.not.registered", L"安装失败，无法写入系统登记信息。"}};
+    case FailureKind::kNoShortcuts:
+      return {{L"msg.no.shortcut", L"安装失败，无法在 "}, AsIs(failure.file), {L"msg.no.shortcut.end", L" 中创建快捷方式。"}};
   }
   return {{L"msg.copy.failed", L"安装失败，拷贝文件错误!"}};
 }

@@ -9,6 +9,7 @@
 #include "app/archive_digest.h"
 #include "app/edition.h"
 #include "app/folder_check.h"
+#include "app/install_journal.h"
 #include "app/install_log.h"
 #include "app/product_files.h"
 #include "app/staged_update.h"
@@ -94,11 +95,13 @@ class ExtractingScope {
   InstallObserver& m_observer;
 };
 
-// An update that a killed run left half-done is finished first, whichever edition it was of.
-void RecoverUnfinishedUpdates() {
+// A run that was killed is undone (or finished) first; then what an ended update could not
+// remove beside either edition's folder goes.
+void RecoverUnfinishedRuns() {
+  RecoverUnfinishedRun();
   for (InstallMode mode : {Server, Client}) {
     PrepareReport found;
-    if (FindInstalledEdition(mode, found) && !found.folder.empty()) RecoverUnfinishedUpdate(found.folder);
+    if (FindInstalledEdition(mode, found) && !found.folder.empty()) RemoveLeftoverStaging(found.folder);
   }
 }
 
@@ -110,7 +113,7 @@ bool FitsOnDrive(const std::wstring& folder, HMODULE payloadModule) {
 }
 
 void Prepare(const PrepareJob& job, PrepareReport& report) {
-  RecoverUnfinishedUpdates();
+  RecoverUnfinishedRuns();
   if (!ArchivesIntact(job.payloadModule)) {
     LogLine(L"the installer is damaged: its archives do not match their digest");
     report.outcome = PrepareOutcome::kDamaged;
@@ -147,6 +150,15 @@ void Prepare(const PrepareJob& job, PrepareReport& report) {
     report.outcome = PrepareOutcome::kNothing;
     return;
   }
+  // The folder is recorded before it is made: a run killed from here on leaves it to the next
+  // start to remove.
+  RunJournal journal;
+  if (!journal.Open() || !journal.RecordMadeFolder(report.folder)) {
+    LogLine(L"the journal cannot be written: nothing extracted beforehand");
+    report.outcome = PrepareOutcome::kNothing;
+    return;
+  }
+  journal.Close();
   ExtractingScope extracting(*job.observer);
   report.outcome = PrepareOutcome::kIncomplete;  // from here on the folder is ours
   if (ExtractProductFiles(report.folder, job.payloadModule)) report.outcome = PrepareOutcome::kExtracted;

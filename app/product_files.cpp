@@ -1,5 +1,7 @@
 #include "app/product_files.h"
 
+#include <algorithm>
+
 #include "app/install_log.h"
 #include "base/decimal.h"
 #include "sysops/dir_tree.h"
@@ -34,6 +36,8 @@ bool ListPayloadFiles(HMODULE payloadModule, std::vector<PayloadFile>& files) {
     ArchiveEntry entry;
     if (GetArchiveEntry(payload.get(), i, &entry) != kZipOk) return false;
     if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) || entry.name.empty()) continue;
+    // Below the folder as Windows paths are written, whichever separator the archive used.
+    std::replace(entry.name.begin(), entry.name.end(), L'/', L'\\');
     files.push_back({entry.name, entry.uncompressedSize});
   }
   return true;

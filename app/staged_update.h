@@ -11,9 +11,8 @@
 // 3. Commit, once every step of the installation has succeeded: backup and staging are deleted.
 //    Or roll back: every rename is undone in reverse order, and both folders are deleted.
 //
-// The journal, a file in the staging folder, records the plan, the phase and each swap as it is
-// done. A run that finds one (RecoverUnfinishedUpdate) rolls that update back, or forward when
-// its swap had finished; ARCHITECTURE.md gives the format and the rules.
+// The run's journal (app/install_journal.h) records the plan, the phase and each swap as it is
+// done. A run that finds one rolls that update back, or forward when the run had committed.
 #include <windows.h>
 
 #include <string>
@@ -22,11 +21,26 @@
 #include "app/install_steps.h"
 #include "app/product_files.h"
 
+class RunJournal;
+
 // "<folder>.quor-staging" and "<folder>.quor-backup" (`folder` without a trailing separator).
 std::wstring StagingFolderOf(const std::wstring& folder);
 std::wstring BackupFolderOf(const std::wstring& folder);
 // The longest addition these make to the installation folder's text.
 constexpr size_t kStagingSuffixUnits = 13;
+
+// What an update is to do, as its journal holds it.
+struct UpdatePlan {
+  struct File {
+    std::wstring name;
+    bool installed = false;  // an installed file was there to be moved into the backup
+    bool aside = false;      // the other edition's file: moved aside, nothing placed
+  };
+  std::wstring folder;
+  std::vector<File> files;
+  // Folders below the installation folder that the swap makes for new files, parents first.
+  std::vector<std::wstring> newFolders;
+};
 
 class StagedUpdate {
  public:
@@ -34,21 +48,27 @@ class StagedUpdate {
   StagedUpdate(std::wstring folder, std::vector<std::wstring> asideNames, HMODULE payloadModule);
 
   // Phase 1; nothing in the installation folder changes.
-  StepResult Stage(const std::vector<PayloadFile>& files);
+  StepResult Stage(const std::vector<PayloadFile>& files, RunJournal& journal);
   // Phase 2; on a failure the swaps done are undone before it returns.
-  StepResult Swap();
+  StepResult Swap(RunJournal& journal);
   // Puts the installation back as it was and removes staging and backup; at any point.
-  void RollBack();
+  void RollBack(RunJournal& journal);
   // Removes backup and staging: the update is final. False when something could not be removed
-  // (the journal then finishes the job at the next start).
+  // (the next start removes what is left of staging).
   bool Commit();
 
  private:
-  std::wstring m_sFolder, m_sStaging, m_sBackup;
+  UpdatePlan m_plan;
+  std::wstring m_sStaging, m_sBackup;
   std::vector<std::wstring> m_asideNames;
   HMODULE m_hPayloadModule;
 };
 
-// The update a killed or crashed run left beside `folder`, if any: rolled back (or forward,
-// when its swap had finished) and logged. Does nothing when there is no journal.
-void RecoverUnfinishedUpdate(const std::wstring& folder);
+// Undoes whatever part of the plan was done, last first, and removes staging and backup.
+void RollBackUpdate(const UpdatePlan& plan);
+// Removes the backup, then the staging folder, of a finished update of `folder`; true when both
+// are gone.
+bool FinishUpdate(const std::wstring& folder);
+// A staging folder beside `folder` that no journal speaks for (a run that could not remove it
+// all) holds only new files: it is removed, and logged.
+void RemoveLeftoverStaging(const std::wstring& folder);

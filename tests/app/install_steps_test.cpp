@@ -65,6 +65,8 @@ TEST(FailureMessages, EachReasonSaysWhy) {
   EXPECT_EQ(chinese(space), L"安装失败，磁盘空间不足，需要 35.0 MB 可用空间。");
   EXPECT_EQ(chinese(held), L"安装失败，文件 quor_server_lib.dll 正被其他程序使用，请关闭后重试。");
   EXPECT_NE(chinese(folder).find(L"\\\\?\\"), std::wstring::npos);
+  EXPECT_EQ(chinese({FailureKind::kNoShortcuts, L"C:\\Menu\\澜岫穿透", 0, FolderProblem::kNone}),
+            L"安装失败，无法在 C:\\Menu\\澜岫穿透 中创建快捷方式。");
   EXPECT_EQ(SizeText(3ull << 30), L"3.00 GB");
 }
 

@@ -1,10 +1,11 @@
 """An installation is all or nothing: an update that fails (a file another program holds, a full
-drive, a damaged installer) leaves the installation folder, the registry and the shortcuts byte
-for byte as they were, and one that is killed at any moment is rolled back, or forward once every
-file was swapped, by the next start. Odd folders are resolved as Windows resolves them."""
+drive, a damaged installer, a registry entry or a shortcut that cannot be written) leaves the
+installation folder, the registry and the shortcuts byte for byte as they were. Odd folders are
+resolved as Windows resolves them. Killed runs are in test_killed_runs.py."""
 import ntpath
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -17,7 +18,7 @@ from e2e_case import APP_PATHS, DEFAULT_DIR, GOTO_INSTALL_BUTTON, UNINSTALL_KEY,
 START_MENU = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\澜岫穿透"
 LOG = r"C:\update.log"
 STAGING, BACKUP = DEFAULT_DIR + ".quor-staging", DEFAULT_DIR + ".quor-backup"
-JOURNAL = STAGING + r"\~quor-update.journal"
+JOURNAL = r"C:\ProgramData\QUOR-RDS.install-journal"
 SETUP_NAME = os.path.basename(harness.SETUP_EXE)
 
 
@@ -30,9 +31,10 @@ def empty_folder(folder):
             os.remove(path)
 
 
-def kill_9(prefix, image):
-    """SIGKILL from Linux to the Windows process of `image` in this prefix (the installer runs
-    under the probe, whose own end would end it the Windows way)."""
+def unix_pids(prefix, image):
+    """The Unix processes of the Windows program `image` in this prefix (the installer runs under
+    the probe, whose own end would end it the Windows way)."""
+    pids = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open("/proc/%s/cmdline" % pid, "rb") as f:
@@ -42,7 +44,34 @@ def kill_9(prefix, image):
         except OSError:
             continue
         if image.encode() in command and ("WINEPREFIX=" + prefix.path).encode() in environment:
-            os.kill(int(pid), 9)
+            pids.append(int(pid))
+    return pids
+
+
+def kill_9(prefix, image):
+    """SIGKILL from Linux."""
+    for pid in unix_pids(prefix, image):
+        os.kill(pid, signal.SIGKILL)
+
+
+def process_state(pid):
+    """The state letter of /proc/PID/stat (T stopped, Z ended), or None when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def signal_installer(prefix, installer, number):
+    """Sends `number` to the installer's processes; their ids."""
+    pids = unix_pids(prefix, installer.image)
+    for pid in pids:
+        try:
+            os.kill(pid, number)
+        except ProcessLookupError:
+            pass
+    return pids
 
 
 class UpdateCase(InstallerTestCase):
@@ -79,14 +108,17 @@ class UpdateCase(InstallerTestCase):
         self.prefix.run(["wineserver", "-k"])
 
     def state(self, folder=DEFAULT_DIR):
-        """Everything an installation is: the folder's files, the registry entries, the shortcuts."""
+        """Everything an installation is: the folder's files and sub-folders, the registry entries,
+        the shortcuts."""
         files = {}
         for place in (folder, START_MENU, self.desktop_link()):
             root = self.file(place)
             if os.path.isfile(root):
                 with open(root, "rb") as f:
                     files[place] = f.read()
-            for base, _, names in os.walk(root):
+            for base, folders, names in os.walk(root):
+                for name in folders:
+                    files[os.path.relpath(os.path.join(base, name), self.prefix.path)] = "a folder"
                 # The stand-in programs log their own starts beside them: the product's doing (the
                 # undo of a failed update starts the program it stopped), not the installer's.
                 for name in (n for n in names if not n.endswith(".exe.log")):
@@ -104,6 +136,7 @@ class UpdateCase(InstallerTestCase):
         self.assertEqual(registry, before[1])
         self.assertFalse(self.exists(folder + ".quor-staging"), "no staging left")
         self.assertFalse(self.exists(folder + ".quor-backup"), "no backup left")
+        self.assertFalse(self.exists(JOURNAL), "no journal left")
 
     def assert_new_version(self, folder=DEFAULT_DIR):
         for entry in payload_entries():
@@ -114,6 +147,48 @@ class UpdateCase(InstallerTestCase):
             self.assertEqual(os.path.getsize(path), entry.file_size, entry.filename)
         self.assertFalse(self.exists(folder + ".quor-staging"))
         self.assertFalse(self.exists(folder + ".quor-backup"))
+        self.assertFalse(self.exists(JOURNAL))
+
+    def freeze_when(self, installer, condition, what):
+        """Stops the installer's process where it is (SIGSTOP) as soon as its journal meets
+        `condition`, and returns the journal as it is then; None when the installer ended first."""
+        # Its process is looked up first: a look through /proc takes longer than some moments last.
+        harness.wait_for(lambda: unix_pids(self.prefix, installer.image) or not installer.running(), 60,
+                         interval=0.005, what="the installer's process")
+        pids = unix_pids(self.prefix, installer.image)
+        self.addCleanup(lambda: [os.kill(p, signal.SIGKILL) for p in pids if process_state(p) not in ("Z", None)])
+
+        def met():
+            if not installer.running():
+                return True
+            if condition(self.read(JOURNAL)):
+                for pid in pids:
+                    os.kill(pid, signal.SIGSTOP)
+                harness.wait_for(lambda: all(process_state(p) in ("T", "Z", None) for p in pids), 10,
+                                 interval=0.01, what="the installer stopped")
+                return True
+            return False
+        harness.wait_for(met, 120, interval=0.002, what=what)
+        return self.read(JOURNAL) if installer.running() else None
+
+    def go_on(self, installer):
+        """Lets a stopped installer run to its end."""
+        signal_installer(self.prefix, installer, signal.SIGCONT)
+        installer.wait_exit()
+
+    def kill(self, installer, how):
+        """Ends a (possibly stopped) installer: kill -9 from Linux, or taskkill /f from inside the
+        prefix, after which the stopped process goes on only to take the end Wine sent it."""
+        if how == "kill -9":
+            kill_9(self.prefix, installer.image)
+        else:
+            pids = unix_pids(self.prefix, installer.image)
+            result = self.prefix.run(["taskkill", "/f", "/im", installer.image])
+            # Ended by Wine's server, a stopped process may not run on: it is gone or a zombie.
+            harness.wait_for(lambda: all(process_state(p) in ("Z", None) for p in pids), 10, interval=0.01,
+                             what="the end taskkill gives (%r, %r)" % (result.stdout, result.stderr))
+            signal_installer(self.prefix, installer, signal.SIGCONT)
+        installer.proc.wait(30)  # the probe ends with the installer
 
     def hold(self, windows_path):
         """Another program holds the file open without sharing until the returned release runs."""
@@ -146,7 +221,8 @@ class FailedUpdates(UpdateCase):
         self.install_old_version()
         before = self.state()
         let_go = self.hold(DEFAULT_DIR + r"\quor_server_lib.dll")
-        self.assertEqual(self.silent(), 1)
+        # A version that adds sub-folders: they go with the rest of the swap.
+        self.assertEqual(self.silent(exe=harness.required_file("QUOR_SETUP_NESTED_EXE")), 1)
         let_go()
         log = self.read(LOG)
         self.assertIn("a file is in use by another program: quor_server_lib.dll", log)
@@ -236,6 +312,59 @@ class FailedRegistration(UpdateCase):
         self.assert_as_before(before)
 
 
+class FailedShortcuts(UpdateCase):
+    """A Start-menu shortcut that cannot be made fails the installation, which is undone, and the
+    popup and the log name the folder."""
+
+    def put_file_in_the_way(self):
+        shutil.rmtree(self.file(START_MENU), ignore_errors=True)
+        with open(self.file(START_MENU), "w") as f:
+            f.write("a file where the Start-menu folder goes")
+
+    def test_a_file_in_the_way_fails_a_fresh_installation_which_leaves_nothing(self):
+        self.put_file_in_the_way()
+        before = self.state()
+        self.assertEqual(self.silent(), 1)
+        log = self.read(LOG)
+        self.assertIn("the shortcuts could not be made in " + START_MENU, log)
+        self.assertIn("undo: creating the shortcuts", log)
+        self.assert_as_before(before)
+
+    def test_a_read_only_start_menu_folder_fails_an_update_which_is_undone_byte_for_byte(self):
+        if os.geteuid() == 0:
+            self.skipTest("root writes into a read-only folder: run as the test user (scripts/test.sh does)")
+        self.install_old_version()
+        menu = self.file(START_MENU)
+        for name in os.listdir(menu):
+            os.chmod(os.path.join(menu, name), 0o444)
+        os.chmod(menu, 0o555)
+        self.addCleanup(os.chmod, menu, 0o755)
+        before = self.state()
+        self.assertEqual(self.silent(), 1)
+        log = self.read(LOG)
+        self.assertIn("the shortcuts could not be made in " + START_MENU, log)
+        self.assertIn("undo: putting the files in place", log)
+        self.prefix.run(["wineserver", "-k"])
+        self.assert_as_before(before)
+
+    def test_the_wizard_says_where_the_shortcuts_could_not_be_made(self):
+        self.install_old_version()
+        self.put_file_in_the_way()
+        before = self.state()
+        window = self.start_wizard("/LOG=" + LOG)
+        self.wait_pixel(366, 332, (0x41, 0x90, 0xE4))  # the existing installation's page: "继续安装"
+        window.click(*GOTO_INSTALL_BUTTON)
+
+        def message():
+            elements = a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or []
+            return [e.name for e in elements if "快捷方式" in e.name]
+        self.assertEqual(harness.wait_for(message, 90, interval=1.0, what="the popup's message"),
+                         ["安装失败，无法在 %s 中创建快捷方式。" % START_MENU])
+        self.installer.kill()
+        self.prefix.run(["wineserver", "-k"])
+        self.assert_as_before(before)
+
+
 class DamagedInstaller(UpdateCase):
     def damaged_copy(self, where):
         """A copy of the installer with one byte of its payload flipped: in an entry's data, or in
@@ -284,61 +413,6 @@ class DamagedInstaller(UpdateCase):
                          ["安装程序已损坏，请重新下载。"])
         self.assertFalse(self.exists(DEFAULT_DIR))
         self.assertIn("the installer is damaged", self.read(LOG))
-
-
-class KilledUpdates(UpdateCase):
-    """A kill in the middle of the swap: the file held by another program keeps the swap waiting
-    on it (it is retried for a few seconds) with the files before it already swapped."""
-
-    def kill_mid_swap(self, kill):
-        self.install_old_version()
-        before = self.state()
-        last = [e.filename for e in payload_entries() if not e.filename.startswith("quor_client")][-1]
-        let_go = self.hold(DEFAULT_DIR + "\\" + last)
-        installer = self.start("/S", "/LOG=" + LOG)
-        harness.wait_for(lambda: self.read(JOURNAL).count("swapped\t") >= 10, 60, interval=0.05,
-                         what="the swap under way")
-        kill(installer)
-        installer.proc.wait(30)  # the probe ends with the installer
-        let_go()
-        self.assertIn("phase\tswapping", self.read(JOURNAL))
-        # The next start, a wizard here, rolls the update back before anything else.
-        self.start_wizard("/LOG=" + LOG)
-        harness.wait_for(lambda: "the recovery is complete" in self.read(LOG), 60, what="the recovery")
-        self.assertIn("rolling it back", self.read(LOG))
-        self.installer.kill()
-        self.prefix.run(["wineserver", "-k"])
-        self.assert_as_before(before)
-
-    def test_kill_9_during_the_swap_is_rolled_back_by_the_next_start(self):
-        self.kill_mid_swap(lambda installer: kill_9(self.prefix, installer.image))
-
-    def test_taskkill_during_the_swap_is_rolled_back_by_the_next_start(self):
-        self.kill_mid_swap(lambda installer: self.prefix.run(["taskkill", "/f", "/im", SETUP_NAME]))
-
-    def test_kill_9_while_staging_leaves_the_installation_as_it_was(self):
-        self.install_old_version()
-        before = self.state()
-        installer = self.start("/S", "/LOG=" + LOG, exe=harness.required_file("QUOR_SETUP_LARGE_EXE"))
-        harness.wait_for(lambda: self.exists(STAGING), 60, interval=0.02, what="the staging folder")
-        kill_9(self.prefix, installer.image)
-        installer.proc.wait(30)
-        self.assertEqual(self.silent(exe=harness.required_file("QUOR_SETUP_CORRUPT_EXE")), 1)
-        self.assertIn("unfinished update", self.read(LOG))
-        self.assert_as_before(before)
-
-    def test_kill_9_after_the_swap_is_rolled_forward_by_the_next_start(self):
-        self.install_old_version()
-        installer = self.start("/S", "/LOG=" + LOG)
-        harness.wait_for(lambda: "phase\tswapped" in self.read(JOURNAL) or not installer.running(), 60,
-                         interval=0.01, what="the swap done")
-        kill_9(self.prefix, installer.image)
-        installer.proc.wait(30)
-        journal_left = self.exists(JOURNAL)
-        self.assertEqual(self.silent(exe=harness.required_file("QUOR_SETUP_CORRUPT_EXE")), 1)
-        if journal_left:
-            self.assertIn("rolling it forward", self.read(LOG))
-        self.assert_new_version()
 
 
 class OddFolders(UpdateCase):

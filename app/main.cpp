@@ -18,8 +18,6 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr UINT kIconId = 101;
-
 // An elevated installer usually runs from a Downloads folder: before anything loads a library,
 // take the program's own folder out of the DLL search, so a planted DLL is never loaded.
 void RestrictDllSearchToSystemFolder() {
@@ -41,7 +39,6 @@ int RunWizard(const RunValues& values) {
     delete frame;
     return kExitFailed;
   }
-  frame->SetIcon(kIconId);
   frame->CenterWindow();
   ShowWindow(frame->GetHWND(), SW_SHOW);  // the preparation starts on the first paint
   CPaintManagerUI::MessageLoop();

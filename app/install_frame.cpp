@@ -12,12 +12,6 @@
 
 using namespace DuiLib;
 
-namespace {
-
-constexpr UINT kProgramIconId = 101;
-
-}  // namespace
-
 CInstallFrameWnd::CInstallFrameWnd(Installation& installation, const std::wstring& language)
     : m_installation(installation), m_sLanguage(language) {
   m_installation.SetObserver(this);
@@ -40,7 +34,6 @@ LRESULT CInstallFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY: PostQuitMessage(0); break;
     case WM_CLOSE: RequestClose(); return 0;  // from outside: the close button's way, or none
     case WM_PREPARE_DONE: return OnPrepareDone(*reinterpret_cast<const PrepareReport*>(lParam));
-    case WM_SET_PROGRAM_ICON: SetIcon(kProgramIconId); return 0;
     default: break;
   }
   LRESULT result = 0;

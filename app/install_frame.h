@@ -21,8 +21,6 @@ class PopUpMsgWnd;
 // The preparation's report, sent on every path: lParam points to a PrepareReport, valid only
 // while the message is handled.
 constexpr UINT WM_PREPARE_DONE = WM_APP + 1000;
-// Posted by the first paint: the window takes its icon once its first frame is on the screen.
-constexpr UINT WM_SET_PROGRAM_ICON = WM_APP + 1001;
 
 // The pages of "tab.main", in the layout's order.
 enum class MainPage : int { kPreparing = 0, kStart = 1, kExisting = 2, kInstalling = 3, kAgreement = 4 };

@@ -28,9 +28,6 @@ void CInstallFrameWnd::Notify(TNotifyUI& msg) {
   if (msg.sType == L"windowinit") {
     if (m_pQuitLink) m_pQuitLink->SetText(L"{a}" + m_pQuitLink->GetText() + L"{/a}");
     m_installation.StartPreparation();
-    // Loading the icon takes a few milliseconds that the first frame need not wait for: the
-    // message is handled once this paint is done.
-    PostMessageW(GetHWND(), WM_SET_PROGRAM_ICON, 0, 0);
     if (m_installation.IsPassive()) m_installation.StartInstallation();  // it goes on after the report
   } else if (msg.sType == L"click") {
     OnClick(sender);

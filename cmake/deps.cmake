@@ -1,8 +1,7 @@
 # Third-party libraries, the same targets in the native and in the Windows build:
 #   quor::zlib, quor::minizip (unzip interface), quor::stb (header include dir), GTest::gtest(_main)
 # and, in the Windows build only, quor::libdeflate (whole-buffer inflate and CRC-32);
-# quor::unibreak (the Unicode line-breaking algorithm) natively, and in the Windows build when
-# scripts/setup.sh could fetch its sources.
+# quor::unibreak (the Unicode line-breaking algorithm) in both.
 
 if(WIN32)
   set(ZLIB_USE_STATIC_LIBS ON)  # linked in: the installer needs no DLL beside it
@@ -49,15 +48,17 @@ endif()
 
 if(WIN32)
   # Debian has no mingw libunibreak: scripts/setup.sh copies its sources from Debian's source
-  # package when it can. Only the line breaking is built.
-  set(QUOR_LIBUNIBREAK_DIR ${QUOR_ROOT}/third_party/libunibreak)
-  if(EXISTS ${QUOR_LIBUNIBREAK_DIR}/src/linebreak.h)
-    add_library(quor_unibreak STATIC ${QUOR_LIBUNIBREAK_DIR}/src/linebreak.c
-      ${QUOR_LIBUNIBREAK_DIR}/src/linebreakdata.c ${QUOR_LIBUNIBREAK_DIR}/src/linebreakdef.c)
-    target_include_directories(quor_unibreak SYSTEM PUBLIC ${QUOR_LIBUNIBREAK_DIR}/src)
-    target_compile_options(quor_unibreak PRIVATE -O2 -w)
-    add_library(quor::unibreak ALIAS quor_unibreak)
+  # package. Only the line breaking is built.
+  set(QUOR_LIBUNIBREAK_DIR ${QUOR_ROOT}/third_party/libunibreak/src)
+  if(NOT EXISTS ${QUOR_LIBUNIBREAK_DIR}/linebreak.h)
+    message(FATAL_ERROR "libunibreak sources missing: run scripts/setup.sh")
   endif()
+  add_library(quor_unibreak STATIC ${QUOR_LIBUNIBREAK_DIR}/linebreak.c
+    ${QUOR_LIBUNIBREAK_DIR}/linebreakdata.c ${QUOR_LIBUNIBREAK_DIR}/linebreakdef.c
+    ${QUOR_LIBUNIBREAK_DIR}/unibreakdef.c ${QUOR_LIBUNIBREAK_DIR}/eastasianwidthdef.c)
+  target_include_directories(quor_unibreak SYSTEM PUBLIC ${QUOR_LIBUNIBREAK_DIR})
+  target_compile_options(quor_unibreak PRIVATE -O2 -w)
+  add_library(quor::unibreak ALIAS quor_unibreak)
 else()
   find_path(QUOR_UNIBREAK_INCLUDE linebreak.h REQUIRED)
   find_library(QUOR_UNIBREAK_LIB unibreak REQUIRED)

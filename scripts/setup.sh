@@ -109,6 +109,51 @@ fetch_source() {
   printf '%s\n' "$work"
 }
 
+# The Debian release after release $1, or nothing.
+next_release() {
+  case "$1" in
+    bullseye) echo bookworm ;;
+    bookworm) echo trixie ;;
+    trixie) echo forky ;;
+  esac
+}
+
+# Unpacks source package $1 of the Debian release after the machine's own into a new folder and
+# prints the folder. The source entries are those derived from the machine's Debian sources for
+# its release, with the next release's suite; they, the lists they bring and apt's caches live in
+# a private folder that goes afterwards, so that the machine's sources and lists stay as they are.
+fetch_newer_source() {
+  local codename newer state work
+  codename=$(sed -n 's/^VERSION_CODENAME=["'\'']\{0,1\}\([^"'\'']*\).*/\1/p' /etc/os-release | head -n 1)
+  newer=$(next_release "$codename")
+  [ -n "$newer" ] || return 1
+  state=$(mktemp -d)
+  mkdir -p "$state/parts" "$state/lists/partial" "$state/cache/archives/partial"
+  IGNORE=$SRC_NAME "$ROOT/scripts/deb-src-entries.sh" | awk -v release="$codename" -v newer="$newer" '
+    BEGIN { RS = ""; ORS = "\n\n"; FS = "\n" }
+    {
+      out = ""; ours = 0
+      for (i = 1; i <= NF; i++) {
+        line = $i
+        if (line ~ /^Suites:/) { if ((" " substr(line, 8) " ") ~ (" " release " ")) ours = 1; line = "Suites: " newer }
+        out = out line "\n"
+      }
+      if (ours) print out
+    }' > "$state/parts/next-release.sources"
+  local apt_private=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$state/parts"
+                     -o Dir::State::Lists="$state/lists" -o Dir::Cache="$state/cache")
+  work=$(mktemp -d)
+  if [ -s "$state/parts/next-release.sources" ] &&
+     $SUDO apt-get "${apt_private[@]}" update -qq >/dev/null 2>&1 &&
+     (cd "$work" && apt-get "${apt_private[@]}" source -qq "$1" >/dev/null 2>&1); then
+    $SUDO rm -rf "$state"
+    printf '%s\n' "$work"
+    return 0
+  fi
+  $SUDO rm -rf "$state" "$work"
+  return 1
+}
+
 # minizip's unzip interface for the Windows build, from Debian's zlib source package.
 if [ ! -f "$MINIZIP_DIR/minizip/unzip.c" ]; then
   work=$(fetch_source zlib minizip)
@@ -130,19 +175,22 @@ if [ ! -f "$LIBDEFLATE_DIR/libdeflate.h" ]; then
 fi
 
 # libunibreak's line breaking (the Unicode line-breaking rules) for the Windows build, from
-# Debian's libunibreak source package (Debian packages it for Linux only). When the package
-# source cannot be had, the Windows build asks the system's own breaker (Uniscribe), which
-# follows the same rules; the native build always uses Debian's libunibreak-dev.
-# A failed fetch is remembered in "$LIBUNIBREAK_DIR.unavailable" (remove it to try again), so that
-# later runs stay quick.
-if [ ! -f "$LIBUNIBREAK_DIR/src/linebreak.h" ] && [ ! -f "$LIBUNIBREAK_DIR.unavailable" ]; then
-  if work=$(fetch_source libunibreak "the Windows build's line breaking"); then
-    src=$(ls -d "$work"/libunibreak-*/ | head -n 1)
-    mkdir -p "$LIBUNIBREAK_DIR"
-    cp -r "$src"/{src,LICENCE} "$LIBUNIBREAK_DIR/"
-    rm -rf "$work"
-  else
-    echo "setup: the Windows build breaks lines with the system's Uniscribe" >&2
-    date -u > "$LIBUNIBREAK_DIR.unavailable"
+# Debian's libunibreak source package (Debian packages it for Linux only); the native build uses
+# Debian's libunibreak-dev. The machine's own release's pool may no longer serve the package's
+# files (bookworm's 1.1 is gone from it while its index still names it); then the next Debian
+# release's package is fetched from the same sources.
+if [ ! -f "$LIBUNIBREAK_DIR/src/linebreak.h" ]; then
+  if ! work=$(fetch_source libunibreak "the Windows build's line breaking"); then
+    echo "setup: asking the next Debian release's sources for libunibreak instead" >&2
+    work=$(fetch_newer_source libunibreak) || {
+      echo "setup: cannot fetch Debian's libunibreak source package, from this release or the next" >&2
+      exit 1
+    }
   fi
+  src=$(ls -d "$work"/libunibreak-*/ | head -n 1)
+  mkdir -p "$LIBUNIBREAK_DIR"
+  cp -r "$src"/{src,LICENCE} "$LIBUNIBREAK_DIR/"
+  rm -rf "$work"
 fi
+# A mark left by earlier set-ups, when the Windows build could break lines without libunibreak.
+rm -f "$LIBUNIBREAK_DIR.unavailable"

@@ -1,10 +1,7 @@
 // Where a line of text may end: the Unicode line-breaking algorithm (UAX #14). It keeps words
 // whole, lets CJK text break between characters, and keeps closing punctuation ("，", "）", "”")
 // off the start of a line and opening punctuation ("（", "“") off its end.
-//
-// The native build and a Windows build with Debian's libunibreak sources use libunibreak
-// (line_break.cpp); a Windows build without them asks the system's Uniscribe
-// (kit/win32/line_break_uniscribe.cpp), which follows the same algorithm.
+// Both builds ask libunibreak.
 #pragma once
 
 #include <cstddef>

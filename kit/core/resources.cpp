@@ -113,6 +113,8 @@ bool CResourceManager::LoadLayoutFile(const std::wstring& name, std::vector<uint
 }
 
 bool CResourceManager::LoadImageFile(const std::wstring& name, std::vector<uint8_t>& out) {
+  // An image with words drawn into it has its translation in the language's folder.
+  if (ReadResource(State().lang + L"\\" + name, out, SIZE_MAX) && !out.empty()) return true;
   if (ReadResource(name, out, SIZE_MAX) && !out.empty()) return true;
   if (State().platform.readFile(name, out) && !out.empty()) return true;
   out.clear();

@@ -41,8 +41,8 @@ class CResourceManager {
   static const std::wstring& GetLang();         // "zh_cn" until set
   static const std::wstring& GetTheme();        // "skin_std"
   static bool LoadLayoutFile(const std::wstring& name, std::vector<uint8_t>& out);
-  // As a layout file (without the size limit), and when that fails the name is read as a path of
-  // its own, relative to the current folder.
+  // As a layout file (without the size limit), "<lang>\<name>" first; when both fail the name is
+  // read as a path of its own, relative to the current folder.
   static bool LoadImageFile(const std::wstring& name, std::vector<uint8_t>& out);
   static void Reset();  // back to the initial state: no archive, default settings and hooks
 };

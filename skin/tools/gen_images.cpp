@@ -5,6 +5,7 @@
 // The committed skin/images/ folder is this program's output; rebuild it with the target
 // `skin_images` after changing the artwork.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   for (const quor::art::SkinImage& image : quor::art::skinImages()) {
     std::vector<uint8_t> png = quor::art::encodePng(quor::art::renderSkinImage(image.name, *font));
     const std::string path = folder + "/" + image.name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());  // "en/"
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!out) {

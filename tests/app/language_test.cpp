@@ -19,6 +19,7 @@
 #include "kit/core/resources.h"
 #include "kit/core/xml.h"
 #include "kit/win32/gdi_text_renderer.h"
+#include "skin/mode_switch_captions.h"
 #include "tests/skin/skin_test_support.h"
 
 namespace {
@@ -109,6 +110,42 @@ TEST_F(Languages, EveryTextOfTheWizardFitsItsControl) {
           main->Layout();
           ExpectTextsFit(renderer_, main->root, language, dpi);
         }
+      }
+    }
+  }
+}
+
+// The custom-installation switch has its caption drawn into its images, one set per language:
+// measured as the kit would draw it in the switch's font, each caption fits its cell after the
+// chevron.
+TEST_F(Languages, TheCaptionsDrawnIntoTheSwitchFitTheirButtons) {
+  using namespace quor::skin;
+  for (const wchar_t* language : kLanguages) {
+    const std::string folder = std::wstring(language) == L"zh_cn" ? "" : WideToUtf8(language);
+    const ModeSwitchCaptions* captions = nullptr;
+    for (const ModeSwitchCaptions& c : kModeSwitchCaptions)
+      if (folder == c.language) captions = &c;
+    ASSERT_NE(captions, nullptr) << "no captions drawn for " << WideToUtf8(language);
+    for (int dpi : kDpis) {
+      std::unique_ptr<TestWindow> main = Build(L"install.xml", language, dpi);
+      ASSERT_NE(main, nullptr);
+      for (const auto& [name, caption] : {std::pair{L"btn.install.detail", captions->custom},
+                                          std::pair{L"btn.install.quick", captions->back}}) {
+        auto* button = main->FindAs<CButtonUI>(name);
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(Where(button, language, dpi) + ", caption '" + WideToUtf8(caption) + "'");
+        EXPECT_EQ(button->GetFixedWidth(), kModeSwitchCellWidth);
+        const DpiScale& scale = button->Scale();
+        FontSpec font = button->GetFontSpec();
+        font.size = kModeSwitchCaptionEm;
+        const std::wstring text = caption;
+        const int width = MeasureLine(renderer_, scale.Font(font), text.data(), text.size());
+        const int room = scale.Length(kModeSwitchCellWidth - kModeSwitchCaptionX);
+        EXPECT_LE(width, room) << "cut at the side";
+        std::printf("switch caption '%s' in %ls at %d DPI: %d of %d pixels\n", WideToUtf8(text).c_str(), language,
+                    dpi, width, room);
+        if (std::wstring(language) == L"en")
+          for (wchar_t c : text) EXPECT_FALSE(c >= 0x2E80 && c < 0xA000) << "a Chinese character";
       }
     }
   }

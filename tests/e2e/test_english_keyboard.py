@@ -1,14 +1,28 @@
 """The wizard in English and with the keyboard habits of Windows, read through the MSAA probe:
-a whole installation with keys only, Enter and Escape on the pages, the names of page 1, and a
-folder the installer refuses told on its page and corrected there."""
+a whole installation with keys only, Enter and Escape on the pages (the installing page too), the
+names and the pictures of page 1, the newer-version message, and folders the installer refuses
+(a missing drive, a folder the user may not write into, ...) told on their page and corrected
+there."""
 import os
 import re
+import time
 
 import a11y
 import harness
-from e2e_case import APP_PATHS, DEFAULT_DIR, InstallerTestCase
+from e2e_case import APP_PATHS, DEFAULT_DIR, UNINSTALL_KEY, InstallerTestCase, payload_entries
+from test_install import CLIENT_FILES
 
 CJK = re.compile("[\u2e80-\u9fff\u3000-\u303f\uff00-\uffef]")
+SKIN_IMAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "skin", "images")
+# "btn.install.detail" at 96 DPI: its caption is drawn into its image, one image per language.
+DETAIL_SWITCH = (220, 400, 92, 15)
+
+
+def differing_pixels(shot, image, tolerance=8):
+    """How many pixels of the image's first cell the window does not show at the switch's place."""
+    x0, y0, width, height = DETAIL_SWITCH
+    return sum(1 for y in range(height) for x in range(width)
+               if any(abs(a - b) > tolerance for a, b in zip(shot.pixel(x0 + x, y0 + y), image.pixel(x, y))))
 
 
 class EnglishWizard(InstallerTestCase):
@@ -52,6 +66,12 @@ class EnglishWizard(InstallerTestCase):
                          "the User Agreement", "Custom installation"):
             self.assertIn(expected, names)
         self.assertEqual([n for n in names if CJK.search(n)], [], "no Chinese name on page 1")
+        # Nor does page 1 show Chinese words: the switch shows the English image's caption.
+        english = harness.read_png(os.path.join(SKIN_IMAGES, "en", "btn.install.detail.png"))
+        chinese = harness.read_png(os.path.join(SKIN_IMAGES, "btn.install.detail.png"))
+        harness.wait_for(lambda: differing_pixels(window.screenshot(), english) == 0, 20,
+                         what="the switch painted with its English caption")
+        self.assertGreater(differing_pixels(window.screenshot(), chinese), 100)
 
         # Enter with no edition chosen: the default button is off, nothing happens.
         window.key("Return")
@@ -110,12 +130,43 @@ class EnglishWizard(InstallerTestCase):
         self.assertEqual(self.wait_exit(), 0)
         self.assertTrue(self.exists(folder + r"\quor_server.exe"), "Enter pressed 'Continue'")
 
-    def test_a_refused_folder_is_told_on_its_page_and_corrected_there(self):
+    def open_custom_panel(self):
         window = self.open_wizard()
         window.key("space")  # Server
         self.tab_to("Custom installation", window)
         window.key("Return")
         self.wait_focus("Install to", "the folder's edit focused on the custom panel")
+        return window
+
+    def refuse_and_correct(self, window, folder, reason, corrected=r"C:\Apps\QUOR-RDS"):
+        """Enter with the folder typed: the popup tells the reason, nothing moves; after its OK the
+        edit has the focus with its text selected, so that what is typed replaces it; the
+        corrected folder installs."""
+        window.key("ctrl+a")
+        window.type(folder)
+        harness.wait_for(lambda: a11y.named(self.tree(), "Install to").value == folder, 10, what="the folder typed")
+        window.key("Return")  # Enter in the edit: "Install now"
+        message = harness.wait_for(
+            lambda: a11y.named(a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or [],
+                               "Cannot use this folder: " + reason), 30, what="the refusal of " + folder)
+        print("popup message:", message.name)
+        popup = harness.wait_for(lambda: harness.find_window(self.display, name="Notice"), 20, what="the popup window")
+        self.assertTrue(self.installer.running())
+        self.assertTrue(self.holds_payload(DEFAULT_DIR), "nothing was moved")
+        a11y.give_keyboard(popup)
+        popup.key("Return")
+        self.wait_focus("Install to", "the folder's edit focused again")
+        a11y.give_keyboard(window)
+        window.type(corrected)
+        harness.wait_for(lambda: a11y.named(self.tree(), "Install to").value == corrected, 10,
+                         what="the corrected folder replacing the selected text")
+        window.key("Return")
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertTrue(self.exists(corrected + r"\quor_server.exe"))
+        self.assertFalse(self.exists(DEFAULT_DIR), "the prepared files were moved to the corrected folder")
+
+    def test_a_refused_folder_is_told_on_its_page_and_corrected_there(self):
+        window = self.open_custom_panel()
         # Reached by Tab (away and back, several times), typing always lands in the edit.
         for round_ in range(3):
             self.tab_to("Browse...", window)
@@ -123,38 +174,62 @@ class EnglishWizard(InstallerTestCase):
             window.type("x")
             harness.wait_for(lambda: a11y.named(self.tree(), "Install to").value == "x", 10,
                              what="round %d: the typed text in the edit" % round_)
-        window.key("ctrl+a")
-        window.type(r"Q:\nowhere")
-        harness.wait_for(lambda: a11y.named(self.tree(), "Install to").value == r"Q:\nowhere", 10, what="the folder typed")
-        window.key("Return")  # Enter in the edit: "Install now"
-        message = harness.wait_for(
-            lambda: a11y.named(a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or [],
-                               "Cannot use this folder: the drive does not exist."), 30, what="the refusal")
-        print("popup message:", message.name)
-        popup = harness.wait_for(lambda: harness.find_window(self.display, name="Notice"), 20, what="the popup window")
-        self.assertTrue(self.installer.running())
-        self.assertTrue(self.holds_payload(DEFAULT_DIR), "nothing was moved")
-        a11y.give_keyboard(popup)
-        popup.key("Return")
-        # Back on the page, the folder's text selected: what is typed replaces it.
-        self.wait_focus("Install to", "the folder's edit focused again")
+        self.refuse_and_correct(window, r"Q:\nowhere", "the drive does not exist.")
+
+    def test_a_folder_that_cannot_be_written_to_is_refused_on_its_page(self):
+        if os.geteuid() == 0:
+            self.skipTest("Wine run as root writes into any folder: run through scripts/test.sh")
+        locked = self.file(r"C:\Locked")
+        os.makedirs(locked)
+        os.chmod(locked, 0o555)  # the test user's own folder, which it may not write into
+        self.addCleanup(os.chmod, locked, 0o755)
+        window = self.open_custom_panel()
+        self.refuse_and_correct(window, r"C:\Locked\QUOR-RDS", "it cannot be written to.")
+        self.assertEqual(os.listdir(locked), [], "nothing was made in the refused folder")
+
+    def test_enter_and_escape_do_nothing_while_installing(self):
+        # The installing page lasts well under a second: the keys go in one burst with the Enter
+        # that starts the installation, which shows that page before it reads the next key (the
+        # log tells that an Escape came then). The large payload is still being prepared then,
+        # which the installation waits for.
+        large = payload_entries(harness.required_file("QUOR_PAYLOAD_LARGE_ZIP"))
+        window = self.start_wizard(exe=harness.required_file("QUOR_SETUP_LARGE_EXE"))
         a11y.give_keyboard(window)
-        window.type(r"C:\Apps\QUOR-RDS")
-        harness.wait_for(lambda: a11y.named(self.tree(), "Install to").value == r"C:\Apps\QUOR-RDS", 10,
-                         what="the corrected folder replacing the selected text")
-        window.key("Return")
-        self.assertEqual(self.wait_exit(), 0)
-        self.assertTrue(self.exists(r"C:\Apps\QUOR-RDS\quor_server.exe"))
-        self.assertFalse(self.exists(DEFAULT_DIR), "the prepared files were moved to the corrected folder")
+        self.wait_focus("Server", "the first option focused")
+        window.key("space")
+        harness.wait_for(lambda: a11y.named(self.tree(), "Server").state & a11y.STATE_CHECKED, 20,
+                         what="Space to choose Server")
+        pressed = time.monotonic()
+        window.key("Return", "Escape", "Return", "Escape")
+        self.assertEqual(self.wait_exit(300), 0, "the installation went on to its end, not cancelled")
+        print("the installation ended %.2f s after the keys" % (time.monotonic() - pressed))
+        with open(self.file(self.log_file), encoding="utf-8", errors="replace") as f:
+            refused = f.read().count("close request ignored while the installer is writing")
+        # The installation may end before the last keys come; the first Escape comes right after
+        # the Enter that started it.
+        print("Escapes refused while installing: %d of 2" % refused)
+        self.assertGreaterEqual(refused, 1, "an Escape came while installing, and was refused")
+        self.assertTrue(self.holds_payload(DEFAULT_DIR, [e for e in large if e.filename not in CLIENT_FILES]))
+        self.assertEqual(self.reg(APP_PATHS + r"\quor_server.exe"), DEFAULT_DIR + r"\quor_server.exe")
+
+    def test_a_newer_version_installed_is_told_in_english(self):
+        self.reg_add(UNINSTALL_KEY, "DisplayVersion", "9.0.0")
+        self.start_wizard()
+        names = [e.name for e in harness.wait_for(
+            lambda: a11y.tree(self.prefix, self.display, "VELDGUIFoundation"), 60, what="the popup", interval=1.0)]
+        print("popup names:", names)
+        self.assertIn("A newer version (9.0.0) is installed. This installer (4.1.1) leaves it unchanged.", names)
+        self.assertEqual([n for n in names if CJK.search(n)], [], "no Chinese in the popup")
+        popup = harness.wait_for(lambda: harness.find_window(self.display, name="Notice"), 20, what="the popup window")
+        a11y.give_keyboard(popup)
+        popup.key("Return")  # OK
+        self.assertEqual(self.wait_exit(), 1638)
+        self.assertFalse(self.exists(DEFAULT_DIR), "nothing prepared")
 
     def test_relative_folders_and_folders_below_a_file_are_refused_too(self):
-        window = self.open_wizard()
         with open(self.file(r"C:\a-file.txt"), "w") as f:
             f.write("x")
-        window.key("space")
-        self.tab_to("Custom installation", window)
-        window.key("Return")
-        self.wait_focus("Install to", "the folder's edit")
+        window = self.open_custom_panel()
         for folder, reason in ((r"Apps\QUOR-RDS", "it is not a full path."),
                                (r"C:\a-file.txt\QUOR-RDS", "a part of the path is a file.")):
             window.key("ctrl+a")

@@ -192,6 +192,29 @@ TEST_F(ResourcesTest, ImagesWithoutArchiveTryResourceFolderThenTheName) {
   EXPECT_EQ(AsString(out), "B");
 }
 
+TEST_F(ResourcesTest, AnImageOfTheLanguageStandsInForItsNamesake) {
+  Install({{"caption.png", "ZH", false}, {"en/caption.png", "EN", false}, {"plain.png", "PLAIN", false}});
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(CResourceManager::LoadImageFile(L"caption.png", out));
+  EXPECT_EQ(AsString(out), "ZH");
+  CResourceManager::SetLang(L"en");
+  ASSERT_TRUE(CResourceManager::LoadImageFile(L"caption.png", out));
+  EXPECT_EQ(AsString(out), "EN");
+  ASSERT_TRUE(CResourceManager::LoadImageFile(L"plain.png", out));
+  EXPECT_EQ(AsString(out), "PLAIN");
+  EXPECT_TRUE(reads_.empty());
+}
+
+TEST_F(ResourcesTest, AnImageOfTheLanguageIsFoundInTheResourceFolderToo) {
+  CResourceManager::SetResourcePath(L"skin");
+  CResourceManager::SetLang(L"en");
+  disk_[L"skin\\caption.png"] = "ZH";
+  disk_[L"skin\\en\\caption.png"] = "EN";
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(CResourceManager::LoadImageFile(L"caption.png", out));
+  EXPECT_EQ(AsString(out), "EN");
+}
+
 TEST_F(ResourcesTest, CorruptOrTruncatedArchivesFailCleanly) {
   const std::vector<uint8_t> good = MakeZip({{"install.xml", "<Window/>", true}});
   std::vector<std::vector<uint8_t>> bad = {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/core/canvas.h"
+#include "kit/core/line_break.h"
 
 namespace DuiLib {
 namespace {
@@ -68,6 +69,19 @@ TEST(WrapText, KeepsClosingPunctuationOffALinesStartAndOpeningPunctuationOffItsE
       {L"Internationalisation", 60, {{L"Internatio", 60}, {L"nalisation", 60}}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.lines, Wrap(c.text, c.width)) << testing::PrintToString(c.text);
+}
+
+TEST(WrapText, NoncharactersAndLoneSurrogatesWrapLikeLetters) {
+  // U+FFFF is an older libunibreak's end-of-text mark: inside a text it once stopped the program.
+  const std::wstring texts[] = {L"ab\xFFFF cd", L"\x201C\xDC00\xFFFF", L"ab\xD800 cd", L"\xFFFF"};
+  for (const std::wstring& text : texts) {
+    std::vector<bool> breaks = LineBreaksAfter(text.data(), text.size());
+    ASSERT_EQ(breaks.size(), text.size());
+    EXPECT_TRUE(breaks.back());
+  }
+  const std::vector<Line> lines = Wrap(L"ab\xFFFF cd", 30);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].text, L"cd");  // the break at the blank, as after a letter
 }
 
 TEST(WrapText, LineBreaks) {

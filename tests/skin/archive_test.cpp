@@ -74,14 +74,17 @@ std::string TwoTimesName(const std::string& name) {
   return name.substr(0, dot) + "@2x" + name.substr(dot);
 }
 
-TEST_F(SkinArchive, HoldsTheLayoutsFirstThenTheImagesByNameThenTheLanguageFiles) {
+TEST_F(SkinArchive, HoldsTheLayoutsFirstThenTheImagesByNameThenTheTranslations) {
   // Every image with its 2x copy; some designs are the 2x copy of another (install_bg@2x.png).
   std::set<std::string> images(kImages.begin(), kImages.end());
   for (const std::string& name : kImages) images.insert(TwoTimesName(name));
   std::vector<std::string> expected = {"install.xml", "PopUpMsgWnd.xml"};
   expected.insert(expected.end(), images.begin(), images.end());
   expected.insert(expected.end(), {"en/install.xml", "en/PopUpMsgWnd.xml"});  // the English texts
-  ASSERT_EQ(expected.size(), 70u);
+  // and the images with English words in them
+  expected.insert(expected.end(), {"en/btn.install.detail.png", "en/btn.install.detail@2x.png",
+                                   "en/btn.install.quick.png", "en/btn.install.quick@2x.png"});
+  ASSERT_EQ(expected.size(), 74u);
 
   std::vector<std::string> names;
   for (const Entry& e : entries_) names.push_back(e.name);

@@ -39,6 +39,9 @@ const Expected kImages[] = {
     {"btn_common_button1.png", 388, 28, 4, Ground::ClearCorner},
     {"btn.install.detail.png", 368, 15, 4, Ground::Opaque},
     {"btn.install.quick.png", 368, 15, 4, Ground::Opaque},
+    // The English words of the two above, in the language's folder.
+    {"en/btn.install.detail.png", 368, 15, 4, Ground::Opaque},
+    {"en/btn.install.quick.png", 368, 15, 4, Ground::Opaque},
     {"min.png", 28, 28, 1, Ground::ClearCorner},
     {"min_hover.png", 28, 28, 1, Ground::ClearCorner},
     {"close.png", 28, 28, 1, Ground::ClearCorner},
@@ -124,11 +127,11 @@ std::vector<Expected> WithTwoTimesCopies() {
 TEST(SkinImages, FolderHoldsExactlyTheListedImagesAndTheir2xCopies) {
   std::set<std::string> expected, present, generated;
   for (const Expected& e : WithTwoTimesCopies()) expected.insert(e.name);
-  for (const auto& entry : std::filesystem::directory_iterator(kImagesDir))
-    present.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kImagesDir))
+    if (!entry.is_directory()) present.insert(entry.path().lexically_relative(kImagesDir).generic_string());
   for (const quor::art::SkinImage& image : quor::art::skinImages()) generated.insert(image.name);
   // Six designs are the 2x copies of others (noselected@2x.png of noselected.png, ...).
-  EXPECT_EQ(expected.size(), 66u);
+  EXPECT_EQ(expected.size(), 70u);
   EXPECT_EQ(present, expected);
   EXPECT_EQ(generated, expected);
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "art/drawings.h"
+#include "skin/mode_switch_captions.h"
 
 namespace quor::art {
 namespace {
@@ -51,15 +52,17 @@ void drawLightButtonStrip(Canvas& c) {
   }
 }
 
-void drawModeSwitchStrip(Canvas& c, const Font& font, bool backToQuick) {
-  const std::u32string caption = backToQuick ? U"返回默认安装" : U"自定义安装";
+void drawModeSwitchStrip(Canvas& c, const Font& font, const wchar_t* caption, bool backToQuick) {
+  using namespace quor::skin;
+  const std::u32string text(caption, caption + std::char_traits<wchar_t>::length(caption));
   const Color inks[] = {palette::kCaptionGrey, palette::kLink, palette::kButtonBluePushed,
                         rgb(0xC8C8C8)};
   for (int cell = 0; cell < 4; ++cell) {
-    float ox = cell * 92.0f;
-    c.fill(rect(ox, 0, ox + 92, 15), palette::kWhite);
+    float ox = cell * static_cast<float>(kModeSwitchCellWidth);
+    c.fill(rect(ox, 0, ox + kModeSwitchCellWidth, kModeSwitchCellHeight), palette::kWhite);
     chevron(c, ox + 1, 7.5f, backToQuick, inks[cell]);
-    font.draw(c, caption, ox + 14, 12, 12, solid(inks[cell]));
+    font.draw(c, text, ox + kModeSwitchCaptionX, kModeSwitchCaptionBaseline,
+              kModeSwitchCaptionEm, solid(inks[cell]));
   }
 }
 

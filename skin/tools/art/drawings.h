@@ -29,7 +29,8 @@ inline const Color kWhite = rgb(0xFFFFFF);
 // Buttons and fields.
 void drawBlueButtonStrip(Canvas& c);                     // btn_ikonw.png
 void drawLightButtonStrip(Canvas& c);                    // btn_common_button1.png
-void drawModeSwitchStrip(Canvas& c, const Font& font, bool backToQuick);
+// btn.install.detail.png, btn.install.quick.png and their translations.
+void drawModeSwitchStrip(Canvas& c, const Font& font, const wchar_t* caption, bool backToQuick);
 void drawSearchFieldStrip(Canvas& c);                    // bg_search.png
 void drawInputFrame(Canvas& c);                          // input.png
 void drawProgressTrack(Canvas& c);

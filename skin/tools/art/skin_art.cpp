@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "art/drawings.h"
+#include "skin/mode_switch_captions.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -22,16 +23,29 @@ Draw marks(void (*mark)(Canvas&, float, float, MarkState), float scale, MarkStat
   return [=](Canvas& c, const Font&) { mark(c, 0, scale, state); };
 }
 
+// The custom-installation switch in every language: "btn.install.detail.png" and
+// "btn.install.quick.png", the translations in the language's folder ("en/...").
+std::vector<Entry> modeSwitchEntries() {
+  std::vector<Entry> list;
+  for (const quor::skin::ModeSwitchCaptions& captions : quor::skin::kModeSwitchCaptions) {
+    const std::string folder = *captions.language ? std::string(captions.language) + "/" : "";
+    const int width = 4 * quor::skin::kModeSwitchCellWidth, height = quor::skin::kModeSwitchCellHeight;
+    const wchar_t* custom = captions.custom;
+    const wchar_t* back = captions.back;
+    list.push_back({{folder + "btn.install.detail.png", width, height},
+                    [custom](Canvas& c, const Font& f) { drawModeSwitchStrip(c, f, custom, false); }});
+    list.push_back({{folder + "btn.install.quick.png", width, height},
+                    [back](Canvas& c, const Font& f) { drawModeSwitchStrip(c, f, back, true); }});
+  }
+  return list;
+}
+
 const std::vector<Entry>& catalogue() {
   using S = MarkState;
   static const std::vector<Entry> entries = {
       {{"btn_ikonw.png", 640, 44}, [](Canvas& c, const Font&) { drawBlueButtonStrip(c); }},
       {{"btn_common_button1.png", 388, 28},
        [](Canvas& c, const Font&) { drawLightButtonStrip(c); }},
-      {{"btn.install.detail.png", 368, 15},
-       [](Canvas& c, const Font& f) { drawModeSwitchStrip(c, f, false); }},
-      {{"btn.install.quick.png", 368, 15},
-       [](Canvas& c, const Font& f) { drawModeSwitchStrip(c, f, true); }},
       {{"min.png", 28, 28},
        [](Canvas& c, const Font&) { drawMinimiseGlyph(c, palette::kGlyphGrey); }},
       {{"min_hover.png", 28, 28},
@@ -89,17 +103,28 @@ void appendBytes(void* context, void* data, int size) {
   out->insert(out->end(), bytes, bytes + size);
 }
 
+// Every design: the catalogue's and the switch's in each language.
+const std::vector<Entry>& designs() {
+  static const std::vector<Entry> entries = [] {
+    std::vector<Entry> list = catalogue();
+    std::vector<Entry> switches = modeSwitchEntries();
+    list.insert(list.end(), switches.begin(), switches.end());
+    return list;
+  }();
+  return entries;
+}
+
 // The designs, then a 2x entry for each design whose 2x name no design takes: the same drawing
 // on a canvas of twice the pixels.
 const std::vector<Entry>& allEntries() {
   static const std::vector<Entry> entries = [] {
-    std::vector<Entry> list = catalogue();
+    std::vector<Entry> list = designs();
     auto designed = [&](const std::string& name) {
-      for (const Entry& e : catalogue())
+      for (const Entry& e : designs())
         if (e.image.name == name) return true;
       return false;
     };
-    for (const Entry& e : catalogue()) {
+    for (const Entry& e : designs()) {
       const std::string name = twoTimesName(e.image.name);
       if (designed(name)) continue;
       Entry twice = e;

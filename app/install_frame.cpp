@@ -60,8 +60,9 @@ LRESULT CInstallFrameWnd::OnCreate() {
   m_pm.AddNotifier(this);
   FindControls();
   ApplyCommandLine();
-  // Showing the window takes a while longer: its first page's images are decoded meanwhile.
-  m_pm.PrefetchImages();
+  // Showing the window takes a while longer: its first page's images are decoded meanwhile, and
+  // its text is made ready.
+  m_pm.PrepareFirstPaint();
   return 0;
 }
 
@@ -89,8 +90,12 @@ void CInstallFrameWnd::OnSize() {
   RECT window;
   GetWindowRect(GetHWND(), &window);
   OffsetRect(&window, -window.left, -window.top);
+  // Showing the window sends a size it has already: setting the same region again would cost the
+  // first frame a round trip to the window system and a repaint.
+  if (window.right == m_regionSize.cx && window.bottom == m_regionSize.cy) return;
   HRGN region = CreateRoundRectRgn(0, 0, window.right + 1, window.bottom + 1, corner.cx, corner.cy);
   SetWindowRgn(GetHWND(), region, TRUE);  // the window owns the region from now on
+  m_regionSize = {window.right, window.bottom};
 }
 
 void CInstallFrameWnd::OnGetMinMaxInfo(MINMAXINFO* info) {

@@ -93,6 +93,8 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   Installation& m_installation;
   const std::wstring m_sLanguage;
   DuiLib::CPaintManagerUI m_pm;
+  // The window size the region was made for.
+  SIZE m_regionSize{};
   // Set by the thread that shows the failure popup, read by others.
   std::atomic<PopUpMsgWnd*> m_pPopup{nullptr};
 

@@ -1,6 +1,8 @@
 // The installer's entry: start-up, the main loop, and the end of the run.
 #include <windows.h>
 
+#include <thread>
+
 #include "app/command_line.h"
 #include "app/exit_codes.h"
 #include "app/install_frame.h"
@@ -29,8 +31,36 @@ void RestrictDllSearchToSystemFolder() {
   if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+// Loading the icons takes a few milliseconds: a worker loads them while the window is created.
+class IconLoader {
+ public:
+  IconLoader() {
+    try {
+      worker_ = std::thread([this] { icons_ = LoadWindowIcons(CPaintManagerUI::GetResourceDll(), kIconId); });
+    } catch (...) {
+      // No worker: Take loads them on the window's thread.
+    }
+  }
+  IconLoader(const IconLoader&) = delete;
+  IconLoader& operator=(const IconLoader&) = delete;
+  ~IconLoader() {
+    if (worker_.joinable()) worker_.join();
+  }
+
+  WindowIcons Take() {
+    if (!worker_.joinable()) return LoadWindowIcons(CPaintManagerUI::GetResourceDll(), kIconId);
+    worker_.join();
+    return std::move(icons_);
+  }
+
+ private:
+  WindowIcons icons_;
+  std::thread worker_;
+};
+
 // The wizard on the main thread until a quit message ends its loop.
 int RunWizard(const RunValues& values) {
+  IconLoader icons;
   Installation installation(values, CPaintManagerUI::GetResourceDll());
   auto* frame = new CInstallFrameWnd(installation, values.language);
   const std::wstring title = WindowTitle(values.language);
@@ -42,7 +72,7 @@ int RunWizard(const RunValues& values) {
     delete frame;
     return kExitFailed;
   }
-  frame->SetIcon(kIconId);
+  frame->SetIcons(icons.Take());
   frame->CenterWindow();
   ShowWindow(frame->GetHWND(), SW_SHOW);  // the preparation starts on the first paint
   CPaintManagerUI::MessageLoop();

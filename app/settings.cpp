@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <shlobj.h>
-#include <shlwapi.h>
 
 #include "base/path.h"
 
@@ -13,14 +12,41 @@ constexpr wchar_t kProductFolder[] = L"QUOR-RDS";
 constexpr wchar_t kFileName[] = L"config.ini";
 constexpr DWORD kValueUnits = 260;        // so a value comes back cut to 259 units
 
+// A drive's or a share's full path, as the shell names the folder.
+bool IsFullPath(const wchar_t* path) {
+  return (path[0] != L'\0' && path[1] == L':' && path[2] == L'\\') || (path[0] == L'\\' && path[1] == L'\\');
+}
+
+// The per-user setting that the shell answers CSIDL_APPDATA from, expanded; empty without one.
+// Asking the shell itself loads it and the window system with it, which a silent installation
+// has no need of until its shortcut steps.
+std::wstring AppDataSetting() {
+  wchar_t value[MAX_PATH] = {};
+  DWORD size = sizeof(value) - sizeof(wchar_t);
+  DWORD type = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                   L"AppData", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, value, &size) != ERROR_SUCCESS)
+    return {};
+  std::wstring path = value;
+  if (type == REG_EXPAND_SZ) {
+    wchar_t expanded[MAX_PATH] = {};
+    const DWORD n = ExpandEnvironmentStringsW(value, expanded, MAX_PATH);
+    if (n == 0 || n > MAX_PATH) return {};
+    path = expanded;
+  }
+  return IsFullPath(path.c_str()) ? path : std::wstring();
+}
+
 // The application-data folder, or empty when the shell cannot say.
 std::wstring AppDataFolder() {
+  std::wstring setting = AppDataSetting();
+  if (!setting.empty()) return setting;
   wchar_t path[MAX_PATH] = {};
   if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE)) return {};
   return path;
 }
 
-bool PathExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
+bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 

@@ -2,7 +2,11 @@
 # Fuzzes the kit's parsers (XML reader, attribute lists, image descriptions, html-style text),
 # the builder with the layout pass and painting (a whole layout from bytes), and html-style text
 # layout with wrapping, with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer. Each target is built
-# straight from its kit/core sources into build/fuzz/ and runs for FUZZ_SECONDS (default 20).
+# straight from its kit/core sources into build/fuzz/.
+# By hand, each target explores for FUZZ_SECONDS (default 20) on a corpus in build/fuzz/corpus/
+# that grows from run to run. With FUZZ_RUNS=N (as the test command runs it), each tries N inputs
+# from a fixed random seed on a fresh copy of the committed seeds: every such run tries the same
+# inputs, so it passes or fails the same way each time, and a finding is found again by the next.
 # Exits non-zero on the first finding; the crashing input is left in build/fuzz/artifacts/.
 # Usage: scripts/fuzz.sh [target...]
 #   (targets: xml attribute_list image_desc html_text layout html_layout)
@@ -42,14 +46,23 @@ for t in "${targets[@]}"; do
   clang++ "${CXXFLAGS[@]}" "$FUZZ_DIR/${t}_fuzz.cpp" "${srcs[@]}" ${LIBS[$t]:-} -o "$OUT/${t}_fuzz"
 
   # Work on a copy of the committed seeds, so what the fuzzer adds stays out of the sources.
-  corpus="$OUT/corpus/$t"
+  if [ -n "${FUZZ_RUNS:-}" ]; then
+    corpus="$OUT/corpus-fixed/$t"
+    rm -rf "$corpus"
+    budget=(-runs="$FUZZ_RUNS" -seed=1)
+    what="$FUZZ_RUNS inputs"
+  else
+    corpus="$OUT/corpus/$t"
+    budget=(-max_total_time="$SECONDS_EACH")
+    what="${SECONDS_EACH}s"
+  fi
   mkdir -p "$corpus"
   for seeds in ${SEEDS[$t]:-$t}; do
     cp -n "$FUZZ_DIR/corpus/$seeds/"* "$corpus/" 2>/dev/null || true
   done
 
-  echo "fuzz: running $t for ${SECONDS_EACH}s" >&2
-  if ! "$OUT/${t}_fuzz" -max_total_time="$SECONDS_EACH" -max_len=8192 -timeout=10 \
+  echo "fuzz: running $t for $what" >&2
+  if ! "$OUT/${t}_fuzz" "${budget[@]}" -max_len=8192 -timeout=10 \
        -dict="$FUZZ_DIR/${DICTS[$t]}" -artifact_prefix="$OUT/artifacts/${t}-" \
        -print_final_stats=1 "$corpus" 2>"$OUT/${t}.log"; then
     tail -n 40 "$OUT/${t}.log" >&2

@@ -1,7 +1,6 @@
 #include "sysops/dir_tree.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <vector>
 
@@ -150,11 +149,15 @@ bool DeleteTree(const std::wstring& folder, DWORD attributes, std::wstring* stuc
   return false;
 }
 
+// Whether anything is there, as the shell's PathFileExists tells it (which would load the shell's
+// libraries, and the window system with them, into a silent installation).
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 }  // namespace
 
 bool CreateDirectoryPath(const std::wstring& path) {
   if (!FitsPathLimit(path)) return false;
-  if (PathFileExistsW(path.c_str())) return true;
+  if (Exists(path)) return true;
   const std::vector<std::wstring> tokens = SplitAtBackslashes(path);
   const bool network = path.compare(0, 2, L"\\\\") == 0;
   std::wstring level = network ? L"\\\\" : L"";
@@ -162,7 +165,7 @@ bool CreateDirectoryPath(const std::wstring& path) {
   if (network && tokens.size() >= 2) level += tokens[i++] + L"\\";  // the server is no level
   for (; i < tokens.size(); ++i) {
     level += tokens[i] + L"\\";
-    if (!PathFileExistsW(level.c_str()) && !CreateDirectoryW(level.c_str(), nullptr)) return false;
+    if (!Exists(level) && !CreateDirectoryW(level.c_str(), nullptr)) return false;
   }
   return true;
 }

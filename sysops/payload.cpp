@@ -27,7 +27,10 @@ std::wstring FoldedPath(const std::wstring& name) {
   std::wstring path = name;
   std::replace(path.begin(), path.end(), L'/', L'\\');
   while (!path.empty() && path.back() == L'\\') path.pop_back();
-  if (!path.empty()) CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
+  // Folded by the system's invariant table, as CharLowerBuff would with the window system loaded.
+  if (!path.empty())
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, path.data(), static_cast<int>(path.size()), path.data(),
+                 static_cast<int>(path.size()));
   return path;
 }
 

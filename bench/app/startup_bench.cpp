@@ -59,6 +59,14 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
+double Lowest(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+double Highest(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 long ResourceSize(HMODULE module, int id, const wchar_t* type) {
   HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), type);
   return info ? static_cast<long>(SizeofResource(module, info)) : 0;
@@ -90,8 +98,17 @@ int wmain(int argc, wchar_t** argv) {
     wizard.push_back(SecondsToFirstFrame(argv[1], L"UIMainFrame"));
   }
   double w = Median(wizard), m = Median(minimal);
-  std::printf("first painted frame: wizard %.0f ms, minimal window %.0f ms, ratio %.2f, median of %d\n",
-              w * 1000, m * 1000, m > 0 ? w / m : 0.0, runs);
+  // Each wizard start against the minimal start just before it: the machine's drift between
+  // pairs cancels out.
+  std::vector<double> pairs;
+  for (int i = 0; i < runs; ++i)
+    if (minimal[i] > 0 && wizard[i] > 0) pairs.push_back(wizard[i] / minimal[i]);
+  std::sort(pairs.begin(), pairs.end());
+  std::printf("first painted frame: wizard %.0f ms (%.0f to %.0f), minimal window %.0f ms (%.0f to %.0f), "
+              "ratio %.2f, median of %d; pairwise ratios %.2f, %.2f to %.2f\n",
+              w * 1000, Lowest(wizard) * 1000, Highest(wizard) * 1000, m * 1000, Lowest(minimal) * 1000,
+              Highest(minimal) * 1000, m > 0 ? w / m : 0.0, runs, Median(pairs),
+              pairs.empty() ? 0.0 : pairs.front(), pairs.empty() ? 0.0 : pairs.back());
   PrintSizeWithoutArchives(argv[1]);
   return 0;
 }

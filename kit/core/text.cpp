@@ -542,16 +542,16 @@ std::vector<HtmlLine> BuildHtmlLines(ITextRenderer& r, const std::vector<HtmlRun
 void DrawAtom(CCanvas& c, ITextRenderer& r, const Atom& a, const HtmlStyle& s, int x, int lineTop,
               int lineHeight, int baseline) {
   if (a.kind == Atom::kImage) {
-    DrawImageItem(c, *a.image, a.imageItem, {x, baseline - a.height, x + a.width, baseline});
+    DrawImageItem(c, *a.image, a.imageItem, {x, SatSub(baseline, a.height), SatAdd(x, a.width), baseline});
     return;
   }
   if (a.kind == Atom::kGap) return;
   const HtmlRun& run = *a.run;
-  if (run.selected) c.FillRect({x, lineTop, x + a.width, lineTop + lineHeight}, s.selectedBkColor);
+  if (run.selected) c.FillRect({x, lineTop, SatAdd(x, a.width), SatAdd(lineTop, lineHeight)}, s.selectedBkColor);
   uint32_t color = Opaque(RunColor(run, s));
   if (a.kind == Atom::kWord)
-    r.DrawRun(c, a.font, a.text.data(), a.text.size(), x, baseline - a.metrics.ascent, color);
-  if (Underlined(run, s)) c.FillRect({x, baseline + 1, x + a.width, baseline + 2}, color);
+    r.DrawRun(c, a.font, a.text.data(), a.text.size(), x, SatSub(baseline, a.metrics.ascent), color);
+  if (Underlined(run, s)) c.FillRect({x, SatAdd(baseline, 1), SatAdd(x, a.width), SatAdd(baseline, 2)}, color);
 }
 
 // Adds the atom's part of its link, merged with the previous rectangle of the same link on the

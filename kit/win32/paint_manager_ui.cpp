@@ -13,6 +13,7 @@
 #include "base/win32/ansi.h"
 #include "base/win32/unique_handle.h"
 #include "kit/core/canvas.h"
+#include "kit/core/line_break.h"
 #include "kit/core/resources.h"
 #include "kit/win32/dpi.h"
 #include "kit/win32/edit_field.h"
@@ -211,6 +212,7 @@ bool CPaintManagerUI::OfferKey(const MSG& msg) {
 CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
+  if (textWarmUp_.joinable()) textWarmUp_.join();
   Unbind();
   SetTextRenderer(nullptr);  // the tree may outlive our renderer by a moment
 }
@@ -233,6 +235,23 @@ void CPaintManagerUI::Init(HWND hWnd) {
   // Before the layout's window size is applied: that size is scaled.
   SetDpi(DpiForNewWindow(hWnd));
   SetClientSize(ClientSize(hWnd));
+}
+
+void CPaintManagerUI::PrepareFirstPaint() {
+  PrefetchImages();
+  if (textWarmUp_.joinable()) return;
+  try {
+    textWarmUp_ = std::thread([] {
+      try {
+        KitFontFace();
+        LineBreaksAfter(L"a b", 3);
+      } catch (...) {
+        // The paint does it itself.
+      }
+    });
+  } catch (...) {
+    // No worker: the paint does it itself.
+  }
 }
 
 void CPaintManagerUI::Unbind() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "kit/core/paint_manager.h"
 #include "kit/win32/gdi_handles.h"
@@ -61,6 +62,11 @@ class CPaintManagerUI : public CPaintManagerCore {
   // the message was consumed. Messages of the real edit field pass normally.
   static bool TranslateMessage(const MSG* msg);
 
+  // Once the tree is attached, before the window is shown: the first page's images are decoded
+  // on a worker, and on another the font face is chosen and the line breaker loaded, which the
+  // first paint would otherwise wait for.
+  void PrepareFirstPaint();
+
   // --- host hooks ---
   void Invalidate(const UiRect& r) override;
   void ResizeClient(UiSize sz) override;
@@ -103,6 +109,7 @@ class CPaintManagerUI : public CPaintManagerCore {
   std::unique_ptr<CEditField> edit_;
   std::unique_ptr<CTooltip> tooltip_;
   CAccessibleHost* accessible_ = nullptr;  // created at the first WM_GETOBJECT
+  std::thread textWarmUp_;  // of PrepareFirstPaint; joined before this object goes
 
   // Jobs of RunOnUiThread from other threads, in call order; guarded by a process-wide lock.
   struct UiJob;

@@ -134,22 +134,30 @@ void CWindowWnd::CenterWindow() {
   SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CWindowWnd::SetIcon(UINT nRes) {
-  if (!m_hWnd) return;
-  HINSTANCE instance = CPaintManagerUI::GetResourceDll();
+WindowIcons LoadWindowIcons(HINSTANCE instance, UINT nRes) {
   auto load = [&](int cx, int cy) {
     return UniqueIcon(static_cast<HICON>(
         LoadImageW(instance, MAKEINTRESOURCEW(nRes), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR)));
   };
-  UniqueIcon big = load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
-  UniqueIcon small = load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-  if (big) {
-    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
-    m_bigIcon = std::move(big);
+  WindowIcons icons;
+  icons.big = load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+  icons.small = load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+  return icons;
+}
+
+void CWindowWnd::SetIcon(UINT nRes) {
+  if (m_hWnd) SetIcons(LoadWindowIcons(CPaintManagerUI::GetResourceDll(), nRes));
+}
+
+void CWindowWnd::SetIcons(WindowIcons icons) {
+  if (!m_hWnd) return;
+  if (icons.big) {
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.big.get()));
+    m_bigIcon = std::move(icons.big);
   }
-  if (small) {
-    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
-    m_smallIcon = std::move(small);
+  if (icons.small) {
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.small.get()));
+    m_smallIcon = std::move(icons.small);
   }
 }
 

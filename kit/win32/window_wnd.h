@@ -8,6 +8,14 @@
 
 namespace DuiLib {
 
+// A window's icons: one at the large and one at the small icon size.
+struct WindowIcons {
+  UniqueIcon big, small;
+};
+// The icon resource of the instance at both sizes. Safe on any thread: a window's icons can be
+// loaded while the window is being created.
+WindowIcons LoadWindowIcons(HINSTANCE instance, UINT nRes);
+
 class CWindowWnd {
  public:
   CWindowWnd() = default;
@@ -38,6 +46,8 @@ class CWindowWnd {
   void CenterWindow();
   // The icon resource of the kit's instance, at the large and at the small icon size.
   void SetIcon(UINT nRes);
+  // Icons loaded before, by LoadWindowIcons; the window keeps them.
+  void SetIcons(WindowIcons icons);
 
   virtual LPCTSTR GetWindowClassName() const = 0;
   // Non-null: the class is a superclass of this system or registered class.

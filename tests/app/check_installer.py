@@ -155,6 +155,13 @@ class Installer(unittest.TestCase):
     def test_needs_no_dll_beside_it(self):
         self.assertLessEqual(set(self.pe.imports()), SYSTEM_DLLS)
 
+    def test_window_system_is_bound_at_first_use(self):
+        # Any one of these in the import table loads user32, and with it the connection to the
+        # window system, at every start: a silent run would pay for it before its first line.
+        loaded_at_start = {"user32.dll", "gdi32.dll", "shell32.dll", "shlwapi.dll", "ole32.dll",
+                           "oleaut32.dll", "comctl32.dll", "imm32.dll", "uxtheme.dll", "msimg32.dll"}
+        self.assertEqual(set(self.pe.imports()) & loaded_at_start, set())
+
     def test_carries_its_resources(self):
         resources = self.pe.resources()
         self.assertIn((24, 1), resources)           # the manifest

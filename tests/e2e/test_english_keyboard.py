@@ -83,9 +83,16 @@ class EnglishWizard(InstallerTestCase):
         watch = a11y.EventWatch(self.prefix, self.display, "UIMainFrame", 60, focus_events=1)
         window.key("Return")  # the focus is on the option: Enter presses "Install now"
         self.assertEqual(self.wait_exit(), 0)
-        focus = [e.name for kind, e in watch.events() if kind == "focus" and e]
+        events = watch.events()
+        focus = [(e.name, e.role) for kind, e in events if kind == "focus" and e]
         print("focus while installing:", focus)
-        self.assertIn("Installation progress", focus)
+        self.assertEqual([role for _, role in focus], [a11y.ROLE_PROGRESS_BAR], "the focus goes to the progress bar")
+        # The probe reads the element after the event, from another process. The sample
+        # installation can end and close the window between its reads of the element's role and
+        # name; then nothing later can be read either, and only the role is known.
+        window_gone = all(e is None for kind, e in events[[k for k, _ in events].index("focus") + 1:])
+        if not (window_gone and focus[0][0] == ""):
+            self.assertEqual(focus[0][0], "Installation progress")
         self.assertTrue(self.exists(DEFAULT_DIR + r"\quor_server.exe"))
         self.assertEqual(self.reg(APP_PATHS + r"\quor_server.exe"), DEFAULT_DIR + r"\quor_server.exe")
         self.assertIn("Language=en", self.settings_file())

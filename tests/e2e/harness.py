@@ -193,6 +193,12 @@ class Prefix:
                 continue
         return lines
 
+    def end_processes(self):
+        """Ends every process of the prefix, its server and the desktop holder too (a test's next
+        start holds the desktop again)."""
+        self._end_holder()
+        end_processes(self.path, self.env())
+
     def close(self):
         """Ends every process of the prefix and deletes it with its server folder."""
         self._end_holder()

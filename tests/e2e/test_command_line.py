@@ -39,7 +39,7 @@ class CommandLine(InstallerTestCase):
                 self.start_wizard(argument)
                 self.assertFalse(self.exists(r"C:\Sales"))
                 self.installer.kill()
-                self.prefix.run(["wineserver", "-k"])
+                self.prefix.end_processes()
 
     def test_the_log_of_a_success_and_of_a_failure(self):
         self.start("/S", r"/LOG=C:\ok.log")
@@ -112,7 +112,7 @@ class EditionLookup(InstallerTestCase):
                 window.click(*CLOSE_BUTTON)
                 self.assertEqual(self.wait_exit(), 1602)
                 self.assertTrue(self.exists(folder + r"\quor_%s.exe" % ("server" if folder == DEFAULT_DIR else "client")))
-                self.prefix.run(["wineserver", "-k"])
+                self.prefix.end_processes()
 
 
 if __name__ == "__main__":

@@ -42,7 +42,7 @@ class KilledUpdates(UpdateCase):
         harness.wait_for(lambda: "the recovery is complete" in self.read(LOG), 60, what="the recovery")
         self.assertIn("rolling it back", self.read(LOG))
         self.installer.kill()
-        self.prefix.run(["wineserver", "-k"])
+        self.prefix.end_processes()
         self.assert_as_before(before)
 
     def test_kill_9_during_the_swap_is_rolled_back_by_the_next_start(self):
@@ -78,7 +78,7 @@ class KilledUpdates(UpdateCase):
                 self.kill(installer, how)
                 self.assertEqual(self.silent(exe=harness.required_file("QUOR_SETUP_CORRUPT_EXE")), 1)
                 self.assertIn("rolling it back", self.read(LOG))
-                self.prefix.run(["wineserver", "-k"])
+                self.prefix.end_processes()
                 self.assert_as_before(before)
 
     def test_a_kill_once_committed_is_rolled_forward_by_the_next_start(self):
@@ -113,7 +113,7 @@ class KilledFreshInstallations(UpdateCase):
             self.assertEqual(self.silent(exe=harness.required_file("QUOR_SETUP_CORRUPT_EXE")), 1)
         self.assertIn("rolling it back", self.read(LOG))
         self.assertIn("removing the folder " + DEFAULT_DIR, self.read(LOG))
-        self.prefix.run(["wineserver", "-k"])
+        self.prefix.end_processes()
 
     def new_prefix(self):
         self.prefix.close()

@@ -105,7 +105,7 @@ class UpdateCase(InstallerTestCase):
         os.remove(self.file(LOG))
         # The program that installation started ends with the prefix's server: one still starting
         # would otherwise run from the backup an update makes and keep it from being removed.
-        self.prefix.run(["wineserver", "-k"])
+        self.prefix.end_processes()
 
     def state(self, folder=DEFAULT_DIR):
         """Everything an installation is: the folder's files and sub-folders, the registry entries,
@@ -344,7 +344,7 @@ class FailedShortcuts(UpdateCase):
         log = self.read(LOG)
         self.assertIn("the shortcuts could not be made in " + START_MENU, log)
         self.assertIn("undo: putting the files in place", log)
-        self.prefix.run(["wineserver", "-k"])
+        self.prefix.end_processes()
         self.assert_as_before(before)
 
     def test_the_wizard_says_where_the_shortcuts_could_not_be_made(self):
@@ -361,7 +361,7 @@ class FailedShortcuts(UpdateCase):
         self.assertEqual(harness.wait_for(message, 90, interval=1.0, what="the popup's message"),
                          ["安装失败，无法在 %s 中创建快捷方式。" % START_MENU])
         self.installer.kill()
-        self.prefix.run(["wineserver", "-k"])
+        self.prefix.end_processes()
         self.assert_as_before(before)
 
 

@@ -86,13 +86,16 @@ class EnglishWizard(InstallerTestCase):
         events = watch.events()
         focus = [(e.name, e.role) for kind, e in events if kind == "focus" and e]
         print("focus while installing:", focus)
-        self.assertEqual([role for _, role in focus], [a11y.ROLE_PROGRESS_BAR], "the focus goes to the progress bar")
-        # The probe reads the element after the event, from another process. The sample
-        # installation can end and close the window between its reads of the element's role and
-        # name; then nothing later can be read either, and only the role is known.
+        self.assertEqual(len(focus), 1, "one control gets the focus while installing")
+        # The probe reads the element after the event, from another process, one property at a
+        # time. The sample installation can end and close the window between those reads; then
+        # nothing later can be read either, and what was not read yet comes back empty.
         window_gone = all(e is None for kind, e in events[[k for k, _ in events].index("focus") + 1:])
-        if not (window_gone and focus[0][0] == ""):
-            self.assertEqual(focus[0][0], "Installation progress")
+        name, role = focus[0]
+        if not (window_gone and role == 0):
+            self.assertEqual(role, a11y.ROLE_PROGRESS_BAR, "the focus goes to the progress bar")
+        if not (window_gone and name == ""):
+            self.assertEqual(name, "Installation progress")
         self.assertTrue(self.exists(DEFAULT_DIR + r"\quor_server.exe"))
         self.assertEqual(self.reg(APP_PATHS + r"\quor_server.exe"), DEFAULT_DIR + r"\quor_server.exe")
         self.assertIn("Language=en", self.settings_file())

@@ -5,23 +5,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/sysops/test_support.h"
 
 namespace {
 
+using sysops_test::ReadFileBytes;
+using sysops_test::WriteFileBytes;
+
 const std::wstring kServerKey = AppPathsKey(EditionOf(Server));
-
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  if (!in) return "<missing>";
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream(path.c_str(), std::ios::binary) << bytes;
-}
 
 bool KeyExists(const std::wstring& key) {
   HKEY handle = nullptr;
@@ -70,7 +63,7 @@ class EditionSwitch : public ::testing::Test {
     RegSetValueExW(key, L"Other", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
     RegCloseKey(key);
     int n = 0;
-    for (const std::wstring& link : Links()) WriteBytes(link, "link " + std::to_string(++n) + std::string(300, '\0'));
+    for (const std::wstring& link : Links()) WriteFileBytes(link, "link " + std::to_string(++n) + std::string(300, '\0'));
   }
 
   std::vector<std::wstring> Links() const {
@@ -82,22 +75,22 @@ class EditionSwitch : public ::testing::Test {
 
 TEST_F(EditionSwitch, RemovesTheKeyAndTheLinksAndPutsThemBackAsTheyWere) {
   RegisterServer();
-  WriteBytes(menu_ + L"\\澜岫穿透客户端.lnk", "the new edition's");
+  WriteFileBytes(menu_ + L"\\澜岫穿透客户端.lnk", "the new edition's");
   const auto program = Value(L""), version = Value(L"Version"), other = Value(L"Other");
   std::vector<std::string> before;
-  for (const std::wstring& link : Links()) before.push_back(ReadBytes(link));
+  for (const std::wstring& link : Links()) before.push_back(ReadFileBytes(link));
 
   OtherEditionCleanup cleanup(EditionOf(Server), menu_, desktop_);
   EXPECT_TRUE(cleanup.Remove());
   EXPECT_FALSE(KeyExists(kServerKey));
-  for (const std::wstring& link : Links()) EXPECT_EQ(ReadBytes(link), "<missing>");
-  EXPECT_EQ(ReadBytes(menu_ + L"\\澜岫穿透客户端.lnk"), "the new edition's") << "only the other edition's links go";
+  for (const std::wstring& link : Links()) EXPECT_EQ(ReadFileBytes(link), "<missing>");
+  EXPECT_EQ(ReadFileBytes(menu_ + L"\\澜岫穿透客户端.lnk"), "the new edition's") << "only the other edition's links go";
 
   cleanup.Restore();
   EXPECT_EQ(Value(L""), program);
   EXPECT_EQ(Value(L"Version"), version);
   EXPECT_EQ(Value(L"Other"), other);
-  for (size_t i = 0; i < Links().size(); ++i) EXPECT_EQ(ReadBytes(Links()[i]), before[i]);
+  for (size_t i = 0; i < Links().size(); ++i) EXPECT_EQ(ReadFileBytes(Links()[i]), before[i]);
   cleanup.Restore();  // a second undo changes nothing
   EXPECT_EQ(Value(L"Version"), version);
 }
@@ -107,13 +100,13 @@ TEST_F(EditionSwitch, AnEditionNeverInstalledLeavesNothingToDoOrUndo) {
   EXPECT_TRUE(cleanup.Remove());
   cleanup.Restore();
   EXPECT_FALSE(KeyExists(kServerKey)) << "an undo makes nothing that was not there";
-  for (const std::wstring& link : Links()) EXPECT_EQ(ReadBytes(link), "<missing>");
+  for (const std::wstring& link : Links()) EXPECT_EQ(ReadFileBytes(link), "<missing>");
   // Unknown folders: only the key is looked at.
   RegisterServer();
   OtherEditionCleanup keyOnly(EditionOf(Server), L"", L"");
   EXPECT_TRUE(keyOnly.Remove());
   EXPECT_FALSE(KeyExists(kServerKey));
-  for (const std::wstring& link : Links()) EXPECT_NE(ReadBytes(link), "<missing>");
+  for (const std::wstring& link : Links()) EXPECT_NE(ReadFileBytes(link), "<missing>");
 }
 
 TEST_F(EditionSwitch, ALinkThatCannotBeRemovedIsToldAndTheRestGoes) {
@@ -125,11 +118,11 @@ TEST_F(EditionSwitch, ALinkThatCannotBeRemovedIsToldAndTheRestGoes) {
   EXPECT_FALSE(cleanup.Remove());
   CloseHandle(open);
   EXPECT_FALSE(KeyExists(kServerKey));
-  EXPECT_EQ(ReadBytes(menu_ + L"\\澜岫穿透服务端.lnk"), "<missing>");
-  EXPECT_NE(ReadBytes(held), "<missing>");
+  EXPECT_EQ(ReadFileBytes(menu_ + L"\\澜岫穿透服务端.lnk"), "<missing>");
+  EXPECT_NE(ReadFileBytes(held), "<missing>");
   cleanup.Restore();
   EXPECT_TRUE(KeyExists(kServerKey));
-  EXPECT_NE(ReadBytes(menu_ + L"\\澜岫穿透服务端.lnk"), "<missing>");
+  EXPECT_NE(ReadFileBytes(menu_ + L"\\澜岫穿透服务端.lnk"), "<missing>");
 }
 
 }  // namespace

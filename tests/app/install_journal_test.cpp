@@ -7,25 +7,18 @@
 #include <windows.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/sysops/test_support.h"
 
 namespace {
 
+using sysops_test::ReadFileBytes;
+using sysops_test::WriteFileBytes;
+using sysops_test::Exists;
+
 const std::wstring kKey = L"Software\\QUOR-RDS journal test";
 const std::wstring kMadeKey = kKey + L"\\made by the run";
-
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  if (!in) return "<missing>";
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream(path.c_str(), std::ios::binary) << bytes;
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void SetText(const std::wstring& key, const std::wstring& name, const std::wstring& text) {
   HKEY handle = nullptr;
@@ -67,7 +60,7 @@ class Journal : public ::testing::Test {
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKey.c_str());
     SetText(kKey, L"", L"old default");
     SetText(kKey, L"Version", L"4.0.0");
-    WriteBytes(Link(), std::string("an old link\0with a zero", 23));
+    WriteFileBytes(Link(), std::string("an old link\0with a zero", 23));
   }
   void TearDown() override {
     SetEnvironmentVariableW(L"ProgramData", programData_);
@@ -85,7 +78,7 @@ class Journal : public ::testing::Test {
     ASSERT_TRUE(journal.RecordMadeFolder(Folder()));
     CreateDirectoryW(Folder().c_str(), nullptr);
     CreateDirectoryW((Folder() + L"\\plugins").c_str(), nullptr);
-    WriteBytes(Folder() + L"\\plugins\\a.dll", "new");
+    WriteFileBytes(Folder() + L"\\plugins\\a.dll", "new");
     SetFileAttributesW((Folder() + L"\\plugins\\a.dll").c_str(), FILE_ATTRIBUTE_READONLY);
 
     const std::vector<SavedHklmValue> values = {SaveHklmValue(kKey, L""), SaveHklmValue(kKey, L"Version"),
@@ -100,8 +93,8 @@ class Journal : public ::testing::Test {
     ASSERT_TRUE(SaveSmallFile(Link(), links[0]));
     ASSERT_TRUE(SaveSmallFile(root_ + L"\\new.lnk", links[1]));
     ASSERT_TRUE(journal.RecordFiles(links));
-    WriteBytes(Link(), "a new link");
-    WriteBytes(root_ + L"\\new.lnk", "a link that was not there");
+    WriteFileBytes(Link(), "a new link");
+    WriteFileBytes(root_ + L"\\new.lnk", "a link that was not there");
     if (commit) {
       ASSERT_TRUE(journal.RecordCommitted());
     }
@@ -120,7 +113,7 @@ TEST_F(Journal, TheNextStartUndoesWhatAKilledRunRecorded) {
   EXPECT_EQ(Text(kKey, L"Version"), L"4.0.0");
   EXPECT_EQ(Text(kKey, L"Added"), L"<missing>");
   EXPECT_FALSE(KeyExists(kMadeKey));
-  EXPECT_EQ(ReadBytes(Link()), std::string("an old link\0with a zero", 23));
+  EXPECT_EQ(ReadFileBytes(Link()), std::string("an old link\0with a zero", 23));
   EXPECT_FALSE(Exists(root_ + L"\\new.lnk"));
   EXPECT_FALSE(Exists(JournalPath()));
 }
@@ -130,7 +123,7 @@ TEST_F(Journal, ACommittedRunIsLeftAsItIs) {
   RecoverUnfinishedRun();
   EXPECT_TRUE(Exists(Folder() + L"\\plugins\\a.dll"));
   EXPECT_EQ(Text(kKey, L"Version"), L"4.1.1");
-  EXPECT_EQ(ReadBytes(Link()), "a new link");
+  EXPECT_EQ(ReadFileBytes(Link()), "a new link");
   EXPECT_FALSE(Exists(JournalPath()));
 }
 
@@ -147,7 +140,7 @@ TEST_F(Journal, ALineCutShortByTheKillIsNotActedOn) {
 TEST_F(Journal, NoJournalNoChange) {
   RecoverUnfinishedRun();
   EXPECT_EQ(Text(kKey, L"Version"), L"4.0.0");
-  EXPECT_EQ(ReadBytes(Link()), std::string("an old link\0with a zero", 23));
+  EXPECT_EQ(ReadFileBytes(Link()), std::string("an old link\0with a zero", 23));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <process.h>
 #include <shlobj.h>
 
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "app/install_steps.h"
 #include "app/path_rules.h"
 #include "app/product_files.h"
+#include "app/shell_folders.h"
 #include "app/staged_update.h"
 #include "app/uninstall_details.h"
 #include "app/workers.h"
@@ -75,10 +78,12 @@ const TypeLibraryApi& TypeLibraries() {
 
 // Unregisters the type library of an earlier installation of the program, if it has one.
 // The type-library loader is not safe with paths past the limit (it crashes rather than fails),
-// so such a path is never handed to it.
+// so such a path is never handed to it. Without a program there is nothing to unregister, and
+// oleaut32, which loads the window system, stays unloaded before the files are in place.
 bool UnregisterOldTypeLibrary(const std::wstring& program) {
+  if (!FitsPathLimit(program) || GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   const TypeLibraryApi& api = TypeLibraries();
-  if (!FitsPathLimit(program) || !api.loadEx || !api.unregisterLibrary) return false;
+  if (!api.loadEx || !api.unregisterLibrary) return false;
   ITypeLib* library = nullptr;
   if (FAILED(api.loadEx(const_cast<LPOLESTR>(program.c_str()), REGKIND_NONE, &library)) || !library) return false;
   TLIBATTR* attributes = nullptr;
@@ -212,14 +217,6 @@ class ShortcutBatch {
   std::vector<std::wstring> m_folders;
 };
 
-// The product's folder in the all-users Start menu, or empty when it is unknown or too long.
-std::wstring StartMenuFolder() {
-  const std::wstring programs = CommonProgramsFolder();
-  if (programs.empty()) return {};
-  std::wstring menuFolder = JoinPath(programs, product::kStartMenuFolder);
-  return FitsPathLimit(menuFolder) ? menuFolder : std::wstring();
-}
-
 StepResult ShortcutsFailed(const std::wstring& folder) {
   InstallFailure failure;
   failure.kind = FailureKind::kNoShortcuts;
@@ -249,7 +246,8 @@ class ProductFiles {
   // Whether the files go in by staging and swaps.
   bool Swapped() const { return m_bSwapped; }
 
-  StepResult Put() {
+  // `whenExtracting` is called once the payload's extraction is under way, if there is one.
+  StepResult Put(const std::function<void()>& whenExtracting) {
     if (!ListPayloadFiles(m_job.payloadModule, m_files)) {
       InstallFailure failure;
       failure.kind = FailureKind::kInstallerDamaged;
@@ -259,11 +257,11 @@ class ProductFiles {
     if (m_bSwapped) {
       if (!m_job.existing && m_job.prepared == PrepareOutcome::kIncomplete) RemoveCreatedFolder(m_job.preparedDir);
       m_bStaged = true;  // from here on the undo clears what staging made
-      StepResult staged = m_update.Stage(m_files, m_journal);
+      StepResult staged = m_update.Stage(m_files, m_journal, whenExtracting);
       if (staged.status == StepStatus::kFailed) return staged;
       return m_update.Swap(m_journal);
     }
-    return PutFresh();
+    return PutFresh(whenExtracting);
   }
 
   void Undo() {
@@ -325,7 +323,7 @@ class ProductFiles {
     return 0;
   }
 
-  StepResult PutFresh() {
+  StepResult PutFresh(const std::function<void()>& whenExtracting) {
     const bool preparedHere = IsSameFolder(m_folder, m_job.preparedDir);
     if (m_job.prepared == PrepareOutcome::kExtracted && preparedHere) {
       m_created = m_job.preparedDir;
@@ -356,7 +354,7 @@ class ProductFiles {
     }
     // Nothing usable was prepared: the files go straight into the chosen folder.
     ZipResult why = kZipOk;
-    if (ExtractProductFiles(m_folder, m_job.payloadModule, &why)) return StepResult::Done(L"extracted");
+    if (ExtractProductFiles(m_folder, m_job.payloadModule, &why, whenExtracting)) return StepResult::Done(L"extracted");
     InstallFailure failure;
     if (why == kZipDataError || why == kZipChecksum || why == kZipBadArchive) failure.kind = FailureKind::kInstallerDamaged;
     return StepResult::Failed(L"the payload could not be extracted", failure);
@@ -383,7 +381,8 @@ struct RunState {
   const std::wstring program;
   RunJournal journal;
   ProductFiles files;
-  OtherEditionCleanup otherEdition;
+  ShellFolderLookup shellFolders;
+  std::optional<OtherEditionCleanup> otherEdition;  // made once the folders of its links are known
   bool stopped = false;
   bool unregistered = false;
   bool registered = false;
@@ -393,8 +392,7 @@ struct RunState {
 
   RunState(const InstallJob& j, const std::wstring& f)
       : job(j), edition(EditionOf(j.mode)), other(OtherEdition(j.mode)), folder(f),
-        program(JoinPath(f, edition.program)), files(j, journal, f, other),
-        otherEdition(other, StartMenuFolder(), DesktopFolder(RunsAsLocalSystem())) {}
+        program(JoinPath(f, edition.program)), files(j, journal, f, other) {}
 };
 
 // A link as Windows users expect one: started in the installation folder, with the edition's
@@ -434,14 +432,15 @@ StepResult WriteUninstallEntry(RunState& run) {
 // The Start-menu links and the desktop link, started side by side. Link paths live in 260-unit
 // buffers: one past the path limit fails rather than being cut.
 StepResult StartShortcuts(RunState& run) {
-  const std::wstring menuFolder = StartMenuFolder();
+  const ShellFolders& folders = run.shellFolders.Folders();
+  const std::wstring& menuFolder = folders.startMenu;
   if (menuFolder.empty()) return RegistrationFailed(L"the Start menu's Programs folder is unknown or too long");
   ShortcutBatch& links = run.shortcuts;
   links.Link(LinkTo(run, run.program, product::kName), JoinPath(menuFolder, run.edition.linkName));
   links.Link(LinkTo(run, JoinPath(run.folder, product::kUninstaller), run.edition.uninstallLinkText),
              JoinPath(menuFolder, run.edition.uninstallLinkName));
   // A user with no desktop folder gets no desktop shortcut, and the product still works.
-  const std::wstring desktop = DesktopFolder(RunsAsLocalSystem());
+  const std::wstring& desktop = folders.desktop;
   if (desktop.empty()) LogLine(L"the desktop folder is unknown: no desktop shortcut");
   else links.Link(LinkTo(run, run.program, product::kName), JoinPath(desktop, run.edition.linkName));
   if (!links.Folder(run.journal, menuFolder)) return ShortcutsFailed(menuFolder);
@@ -525,7 +524,10 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
          return run.unregistered ? StepResult::Done() : StepResult::Skipped(L"none registered");
        },
        [&run] { if (run.unregistered) RegisterTypeLibrary(run.program); }},
-      {L"putting the files in place", 50, [&run] { return run.files.Put(); }, [&run] { run.files.Undo(); }},
+      // The shell folders are looked up while the files are extracted: by then this thread's own
+      // library loads are over, and the extraction's threads have started.
+      {L"putting the files in place", 50, [&run] { return run.files.Put([&run] { run.shellFolders.Start(); }); },
+       [&run] { run.files.Undo(); }},
       // They wait on the shell while the registry is written; their undo waits for them first.
       {L"creating the shortcuts", 5, [&run] { return StartShortcuts(run); }, [&run] { run.shortcuts.Undo(); }},
       {L"registering the type library", 3,
@@ -551,9 +553,11 @@ std::vector<InstallStep> InstallSteps(RunState& run) {
       // The new edition's links and key are in place: the other edition's may go.
       {L"removing the other edition's registration", 1,
        [&run] {
-         return run.otherEdition.Remove() ? StepResult::Done() : StepResult::NotDone(L"something of it stays");
+         const ShellFolders& folders = run.shellFolders.Folders();
+         run.otherEdition.emplace(run.other, folders.startMenu, folders.desktop);
+         return run.otherEdition->Remove() ? StepResult::Done() : StepResult::NotDone(L"something of it stays");
        },
-       [&run] { run.otherEdition.Restore(); }},
+       [&run] { if (run.otherEdition) run.otherEdition->Restore(); }},
       {L"writing the version marker", 1, [&run] { return WriteVersionMarker(run); }, {}},
       {L"copying the runtime libraries", 2, [&run] { return CopyRuntimeLibraries(run); },
        [&run] { for (const std::wstring& copy : run.runtimeCopies) DeleteFileW(copy.c_str()); }},

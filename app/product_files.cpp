@@ -7,12 +7,13 @@
 #include "sysops/dir_tree.h"
 #include "sysops/payload.h"
 
-bool ExtractProductFiles(const std::wstring& folder, HMODULE payloadModule, ZipResult* firstFailure) {
+bool ExtractProductFiles(const std::wstring& folder, HMODULE payloadModule, ZipResult* firstFailure,
+                         const std::function<void()>& whenRunning) {
   LogLine(L"extracting the payload into " + folder);
   // The extraction makes only the folder's last level.
   CreateDirectoryPath(folder);
   ExtractReport report;
-  const bool listed = ExtractPayload(folder, payloadModule, &report);
+  const bool listed = ExtractPayload(folder, payloadModule, &report, whenRunning);
   if (firstFailure) *firstFailure = listed ? report.firstFailure : kZipBadArchive;
   if (!listed) {
     LogLine(L"the payload could not be read, or the folder was refused");

@@ -3,6 +3,7 @@
 // installation both do it.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 
 // Extracts the payload of `payloadModule` into `folder` and logs how it went. True only when every entry
 // is in place; `firstFailure` (when given) then says why the first one that failed did.
-bool ExtractProductFiles(const std::wstring& folder, HMODULE payloadModule, ZipResult* firstFailure = nullptr);
+// `whenRunning` as for ExtractPayload.
+bool ExtractProductFiles(const std::wstring& folder, HMODULE payloadModule, ZipResult* firstFailure = nullptr,
+                         const std::function<void()>& whenRunning = {});
 
 struct PayloadFile {
   std::wstring name;  // after the name rules, below the installation folder

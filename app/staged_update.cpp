@@ -116,7 +116,8 @@ StagedUpdate::StagedUpdate(std::wstring folder, std::vector<std::wstring> asideN
   m_sBackup = BackupFolderOf(m_plan.folder);
 }
 
-StepResult StagedUpdate::Stage(const std::vector<PayloadFile>& files, RunJournal& journal) {
+StepResult StagedUpdate::Stage(const std::vector<PayloadFile>& files, RunJournal& journal,
+                               const std::function<void()>& whenExtracting) {
   const std::wstring& folder = m_plan.folder;
   // Leftovers of an update that ended without a journal hold nothing of the installation.
   for (const std::wstring& leftover : {m_sStaging, m_sBackup})
@@ -127,7 +128,7 @@ StepResult StagedUpdate::Stage(const std::vector<PayloadFile>& files, RunJournal
     return StepResult::Failed(L"the journal cannot be written", InstallFailure{});
   if (!CreateDirectoryPath(m_sStaging)) return StepResult::Failed(L"cannot create " + m_sStaging, InstallFailure{});
   ZipResult why = kZipOk;
-  if (!ExtractProductFiles(m_sStaging, m_hPayloadModule, &why)) {
+  if (!ExtractProductFiles(m_sStaging, m_hPayloadModule, &why, whenExtracting)) {
     InstallFailure failure;
     if (why == kZipDataError || why == kZipChecksum || why == kZipBadArchive) failure.kind = FailureKind::kInstallerDamaged;
     return StepResult::Failed(L"the payload could not be staged", failure);

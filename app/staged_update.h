@@ -15,6 +15,7 @@
 // done. A run that finds one rolls that update back, or forward when the run had committed.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ class StagedUpdate {
   // `asideNames`: the other edition's files, moved out of the installation folder, not replaced.
   StagedUpdate(std::wstring folder, std::vector<std::wstring> asideNames, HMODULE payloadModule);
 
-  // Phase 1; nothing in the installation folder changes.
-  StepResult Stage(const std::vector<PayloadFile>& files, RunJournal& journal);
+  // Phase 1; nothing in the installation folder changes. `whenExtracting` as ExtractProductFiles's
+  // `whenRunning`.
+  StepResult Stage(const std::vector<PayloadFile>& files, RunJournal& journal,
+                   const std::function<void()>& whenExtracting = {});
   // Phase 2; on a failure the swaps done are undone before it returns.
   StepResult Swap(RunJournal& journal);
   // Puts the installation back as it was and removes staging and backup; at any point.

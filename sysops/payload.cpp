@@ -109,7 +109,7 @@ class EntryQueue {
 };
 
 // Runs the queue on `threads` threads, the calling one included, and waits for all of them.
-void DrainOnThreads(EntryQueue& queue, int threads) {
+void DrainOnThreads(EntryQueue& queue, int threads, const std::function<void()>& whenRunning) {
   std::vector<HANDLE> started;
   // Room for every thread before the first starts: a thread that runs must be waited for, and
   // recording it may then not fail.
@@ -120,6 +120,7 @@ void DrainOnThreads(EntryQueue& queue, int threads) {
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread) started.push_back(thread);  // without it the others do its share
   }
+  if (whenRunning) whenRunning();
   queue.Drain();
   for (HANDLE thread : started) {
     WaitForSingleObject(thread, INFINITE);
@@ -186,7 +187,8 @@ HANDLE OpenModuleFile(HMODULE module, const void* bytes, DWORD size, uint64_t* o
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder, ExtractReport& report) {
+bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder, ExtractReport& report,
+                const std::function<void()>& whenRunning) {
   if (SetExtractBaseFolder(archive, targetFolder) != kZipOk) return false;
   ArchiveEntry count;
   if (GetArchiveEntry(archive, -1, &count) != kZipOk) return false;
@@ -206,7 +208,7 @@ bool ExtractAll(ZipArchive* archive, const std::wstring& targetFolder, ExtractRe
   });
   const int threads = ExtractionThreads(anyOrder.size());
   EntryQueue parallel(archive, entries, LargeBetweenSmall(anyOrder), results);
-  DrainOnThreads(parallel, threads);
+  DrainOnThreads(parallel, threads, whenRunning);
   EntryQueue sequential(archive, entries, std::move(archiveOrder), results);
   sequential.Drain();
 
@@ -280,10 +282,11 @@ PayloadArchive::~PayloadArchive() {
   if (resource_) FreeResource(resource_);
 }
 
-bool ExtractPayload(const std::wstring& targetFolder, HMODULE module, ExtractReport* report) {
+bool ExtractPayload(const std::wstring& targetFolder, HMODULE module, ExtractReport* report,
+                    const std::function<void()>& whenRunning) {
   ExtractReport local;
   ExtractReport& out = report ? *report : local;
   out = ExtractReport{};
   const PayloadArchive payload(module);
-  return payload.get() && ExtractAll(payload.get(), targetFolder, out);
+  return payload.get() && ExtractAll(payload.get(), targetFolder, out, whenRunning);
 }

@@ -2,6 +2,7 @@
 // Writing the payload archive (resource type "ZIP", id 104) into a folder.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "base/win32/unique_handle.h"
@@ -47,5 +48,8 @@ const wchar_t* ZipResultText(ZipResult result);
 // opened, the folder was accepted and the entries were listed, even if single entries failed
 // (each failure writes one debugger-output line and is counted in `report`). False, with
 // nothing written, when the resource is missing or unreadable, the archive does not open or the
-// folder is refused.
-bool ExtractPayload(const std::wstring& targetFolder, HMODULE module, ExtractReport* report = nullptr);
+// folder is refused. `whenRunning`, when given, is called once the extraction's threads have been
+// started, so that work that holds the system's loader (loading a library) can begin then without
+// keeping them from starting. It must not throw.
+bool ExtractPayload(const std::wstring& targetFolder, HMODULE module, ExtractReport* report = nullptr,
+                    const std::function<void()>& whenRunning = {});

@@ -347,6 +347,24 @@ class FailedShortcuts(UpdateCase):
         self.prefix.end_processes()
         self.assert_as_before(before)
 
+    def test_a_start_menu_without_its_programs_folder_fails_the_installation_which_is_undone(self):
+        """The shell's folders are looked up while the files are extracted: a lookup that finds no
+        Programs folder fails the installation at its shortcuts all the same, and undoes it."""
+        programs = self.file(ntpath.dirname(START_MENU))
+        for update in (False, True):
+            with self.subTest(update=update):
+                if update:
+                    os.makedirs(programs, exist_ok=True)
+                    self.install_old_version()
+                shutil.rmtree(programs)
+                before = self.state()
+                self.assertEqual(self.silent(), 1)
+                log = self.read(LOG)
+                self.assertIn("the Start menu's Programs folder is unknown or too long", log)
+                self.assertIn("undo: putting the files in place", log)
+                self.prefix.end_processes()
+                self.assert_as_before(before)
+
     def test_the_wizard_says_where_the_shortcuts_could_not_be_made(self):
         self.install_old_version()
         self.put_file_in_the_way()

@@ -122,7 +122,8 @@ bool CImageCache::Paint(CCanvas& canvas, const ImageDrawItem& item, const UiRect
   if (scale.IsUnity()) {
     const Bitmap* image = Get(item.file);
     if (!image) return false;
-    DrawImageItem(canvas, *image, item, control);
+    if (item.source == UiRect{}) DrawWhole(canvas, item.file, {0, 0, image->width, image->height}, *image, item, control);
+    else DrawImageItem(canvas, *image, item, control);
     return true;
   }
   // Where the 2x image serves, the 1x one is never decoded: only its size is read.
@@ -135,8 +136,22 @@ bool CImageCache::Paint(CCanvas& canvas, const ImageDrawItem& item, const UiRect
   const UiRect source = SourceRectOf(item, oneX);
   if (source.IsEmpty()) return true;
   const Bitmap& part = scaled_.Get(item.file, source, *from, fromTwoTimes ? 2 : 1, scale);
-  DrawImageItem(canvas, part, ScaleImageItem(item, scale), control);
+  DrawWhole(canvas, item.file, source, part, ScaleImageItem(item, scale), control);
   return true;
+}
+
+void CImageCache::DrawWhole(CCanvas& canvas, const std::wstring& file, const UiRect& source, const Bitmap& image,
+                            const ImageDrawItem& item, const UiRect& control) {
+  const UiRect dst = ImageItemDest(item, control);
+  const bool stretched = dst.Width() != image.width || dst.Height() != image.height;
+  if (!stretched || dst.IsEmpty() || !IsPlainStretch(item)) {
+    DrawImageItem(canvas, image, item, control);
+    return;
+  }
+  ImageDrawItem fitted = item;
+  fitted.hasDest = true;
+  fitted.dest = dst.Offset(-control.left, -control.top);
+  DrawImageItem(canvas, scaled_.Fitted(file, source, image, {dst.Width(), dst.Height()}), fitted, control);
 }
 
 void CImageCache::DropScaled() {

@@ -57,6 +57,10 @@ class CImageCache {
   void WaitForPrefetched(std::unique_lock<std::mutex>& lock, const std::wstring& file);
   // Reads one file for the prefetch: decoded, or only its size; then releases its waiters.
   void PrefetchOne(const Read& read);
+  // Draws an item that shows the whole of `image` (the part `source` of `file` at the window's
+  // scale); one stretched over its destination is resampled to that size once, not per paint.
+  void DrawWhole(CCanvas& canvas, const std::wstring& file, const UiRect& source, const Bitmap& image,
+                 const ImageDrawItem& item, const UiRect& control);
 
   // Guards the images, their sizes and the names the prefetch has still to read.
   std::mutex lock_;

@@ -50,6 +50,19 @@ const Bitmap& CScaledImageCache::Get(const std::wstring& file, const UiRect& sou
       .first->second;
 }
 
+const Bitmap& CScaledImageCache::Fitted(const std::wstring& file, const UiRect& source, const Bitmap& image,
+                                        UiSize size) {
+  const auto key = std::make_tuple(Key{file, source.left, source.top, source.right, source.bottom}, size.cx, size.cy);
+  auto it = fitted_.find(key);
+  if (it != fitted_.end()) return it->second;
+  return fitted_.emplace(key, ResampleByArea(image, {0, 0, image.width, image.height}, size.cx, size.cy))
+      .first->second;
+}
+
+bool IsPlainStretch(const ImageDrawItem& item) {
+  return item.corner == UiRect{} && !item.xtiled && !item.ytiled && !item.hole;
+}
+
 ImageDrawItem ScaleImageItem(const ImageDrawItem& item, const DpiScale& scale) {
   ImageDrawItem scaled = item;
   scaled.source = UiRect{};

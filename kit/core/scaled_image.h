@@ -33,13 +33,25 @@ class CScaledImageCache {
   // result lives as long as the cache and the image given.
   const Bitmap& Get(const std::wstring& file, const UiRect& source, const Bitmap& from, int density,
                     const DpiScale& scale);
-  void Clear() { parts_.clear(); }
-  size_t Size() const { return parts_.size(); }
+  // `image` (the whole of what Get gave for `file` and `source`) resampled to `size`, for an
+  // item stretched over its destination: drawn as it is, it gives the pixels the stretching
+  // draw gives, without resampling at every paint.
+  const Bitmap& Fitted(const std::wstring& file, const UiRect& source, const Bitmap& image, UiSize size);
+  void Clear() {
+    parts_.clear();
+    fitted_.clear();
+  }
+  size_t Size() const { return parts_.size() + fitted_.size(); }
 
  private:
   using Key = std::tuple<std::wstring, int, int, int, int>;
   std::map<Key, Bitmap> parts_;
+  std::map<std::tuple<Key, int, int>, Bitmap> fitted_;
 };
+
+// Whether an item draws its whole image stretched over one rectangle: no nine-part corners, no
+// tiling, no hole.
+bool IsPlainStretch(const ImageDrawItem& item);
 
 // An image item of a layout (dest and corner in 96-DPI units, source in 1x pixels) turned into
 // one that draws the whole scaled source part, with dest and corner in device pixels.

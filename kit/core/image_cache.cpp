@@ -55,58 +55,88 @@ bool CImageCache::GetSize(const std::wstring& file, UiSize& size) {
   return true;
 }
 
-void CImageCache::Prefetch(const std::vector<std::wstring>& files, const DpiScale& scale) {
+void CImageCache::Prefetch(const std::vector<ImageRequest>& images, const DpiScale& scale) {
   if (prefetch_.joinable()) return;
   const bool twoTimes = scale.Dpi() > DpiScale::kBaseDpi;
   // In the order the paint asks for them: above 96 DPI the 1x image's size, then the 2x image.
   std::vector<Read> reads;
   {
     std::lock_guard<std::mutex> lock(lock_);
-    for (const std::wstring& oneX : files) {
+    for (const ImageRequest& image : images) {
+      const std::wstring& oneX = image.file;
       if (oneX.empty()) continue;
       if (twoTimes && !images_.count(oneX) && !sizes_.count(oneX) && prefetching_.insert(oneX).second)
-        reads.emplace_back(oneX, false);
+        reads.push_back({oneX, false, oneX, {}});
       const std::wstring file = twoTimes ? TwoTimesName(oneX) : oneX;
-      if (!images_.count(file) && prefetching_.insert(file).second) reads.emplace_back(file, true);
+      if (!images_.count(file) && prefetching_.insert(file).second) reads.push_back({file, true, oneX, {}});
+      if (image.stretched.cx <= 0 || image.stretched.cy <= 0) continue;
+      for (Read& read : reads)
+        if (read.decoded && read.file == file) read.stretched.push_back(image.stretched);
     }
   }
   if (reads.empty()) return;
   try {
-    prefetch_ = std::thread([this, reads] {
-      for (const Read& read : reads) PrefetchOne(read);
+    prefetch_ = std::thread([this, reads, scale] {
+      for (const Read& read : reads) PrefetchOne(read, scale);
     });
   } catch (...) {
     // No worker: the paint reads them itself.
     std::lock_guard<std::mutex> lock(lock_);
-    for (const Read& read : reads) prefetching_.erase(read.first);
+    for (const Read& read : reads) prefetching_.erase(read.file);
     ready_.notify_all();
   }
 }
 
-void CImageCache::PrefetchOne(const Read& read) {
+bool CImageCache::IsDrawnAsItIs(const std::wstring& oneX, const Bitmap& decoded, const DpiScale& scale,
+                                UiRect& source) {
+  if (scale.IsUnity()) {
+    source = {0, 0, decoded.width, decoded.height};
+    return true;
+  }
+  UiSize size;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    auto known = sizes_.find(oneX);
+    if (known == sizes_.end()) return false;
+    size = known->second;
+  }
+  source = {0, 0, size.cx, size.cy};
+  const UiRect part = scale.Rect(source);
+  return TakesTwoTimes(scale, &decoded, size) && part.Width() == decoded.width && part.Height() == decoded.height;
+}
+
+void CImageCache::PrefetchOne(const Read& read, const DpiScale& scale) {
   // A file that fails here is left to the paint, which tries again and copes as it always does.
-  const std::wstring& file = read.first;
   std::unique_ptr<Bitmap> bmp;
   UiSize size;
   bool sized = false;
+  std::map<FitKey, Bitmap> fits;
   try {
     std::vector<uint8_t> bytes;
-    if (CResourceManager::LoadImageFile(file, bytes)) {
-      if (read.second) {
+    if (CResourceManager::LoadImageFile(read.file, bytes)) {
+      if (read.decoded) {
         bmp = std::make_unique<Bitmap>();
         if (!DecodePng(bytes.data(), bytes.size(), *bmp)) bmp.reset();
       } else {
         sized = PngSize(bytes.data(), bytes.size(), size.cx, size.cy);
       }
     }
+    UiRect source;
+    if (bmp && IsDrawnAsItIs(read.oneX, *bmp, scale, source)) {
+      for (UiSize to : read.stretched)
+        fits.emplace(FitKey{read.oneX, source.right, source.bottom, to.cx, to.cy},
+                     ResampleByArea(*bmp, {0, 0, bmp->width, bmp->height}, to.cx, to.cy));
+    }
   } catch (...) {
     bmp.reset();
     sized = false;
+    fits.clear();
   }
   std::lock_guard<std::mutex> lock(lock_);
-  if (bmp) images_.emplace(file, std::move(bmp));
-  if (sized) sizes_.emplace(file, size);
-  prefetching_.erase(file);
+  if (bmp) images_.emplace(read.file, std::move(bmp));
+  if (sized) sizes_.emplace(read.file, size);
+  prefetchedFits_.merge(fits);
+  prefetching_.erase(read.file);
   ready_.notify_all();
 }
 
@@ -122,8 +152,10 @@ bool CImageCache::Paint(CCanvas& canvas, const ImageDrawItem& item, const UiRect
   if (scale.IsUnity()) {
     const Bitmap* image = Get(item.file);
     if (!image) return false;
-    if (item.source == UiRect{}) DrawWhole(canvas, item.file, {0, 0, image->width, image->height}, *image, item, control);
-    else DrawImageItem(canvas, *image, item, control);
+    if (item.source == UiRect{})
+      DrawWhole(canvas, item.file, {0, 0, image->width, image->height}, *image, item, control);
+    else
+      DrawImageItem(canvas, *image, item, control);
     return true;
   }
   // Where the 2x image serves, the 1x one is never decoded: only its size is read.
@@ -151,10 +183,22 @@ void CImageCache::DrawWhole(CCanvas& canvas, const std::wstring& file, const UiR
   ImageDrawItem fitted = item;
   fitted.hasDest = true;
   fitted.dest = dst.Offset(-control.left, -control.top);
-  DrawImageItem(canvas, scaled_.Fitted(file, source, image, {dst.Width(), dst.Height()}), fitted, control);
+  const Bitmap* ready = nullptr;
+  {
+    // The whole image at its own size is what the prefetch resampled, if it did.
+    std::lock_guard<std::mutex> lock(lock_);
+    auto it = prefetchedFits_.find(FitKey{file, source.right, source.bottom, dst.Width(), dst.Height()});
+    if (it != prefetchedFits_.end() && source.left == 0 && source.top == 0) ready = &it->second;
+  }
+  DrawImageItem(canvas, ready ? *ready : scaled_.Fitted(file, source, image, {dst.Width(), dst.Height()}), fitted,
+                control);
 }
 
 void CImageCache::DropScaled() {
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    prefetchedFits_.clear();
+  }
   scaled_.Clear();
   missingTwoTimes_.clear();
 }

@@ -310,7 +310,8 @@ TEST_F(ScaledWindow, ThePrefetchDecodesTheShownImagesOnceAndNoOneTimesImageTheTw
 }
 
 TEST_F(ScaledWindow, AStretchedImageIsResampledOnceAndPaintsAsTheStretchingDrawDoes) {
-  // A 6x5 image of distinct translucent pixels, stretched whole over 10x7 units, at each scale.
+  // A 6x5 image of distinct translucent pixels, stretched whole over 10x7 units, at each scale:
+  // the same pixels at every paint, read once.
   std::vector<uint32_t> argb;
   for (int i = 0; i < 30; ++i) argb.push_back(static_cast<uint32_t>(0x40 + i * 6) << 24 | 0x102030u * (i + 1));
   std::vector<uint32_t> argb2;  // its 2x copy: each pixel twice as wide and high
@@ -318,11 +319,14 @@ TEST_F(ScaledWindow, AStretchedImageIsResampledOnceAndPaintsAsTheStretchingDrawD
     for (int x = 0; x < 12; ++x) argb2.push_back(argb[static_cast<size_t>(y / 2 * 6 + x / 2)]);
   files_.Add(L"grid.png", MakePng(6, 5, argb));
   files_.Add(L"grid@2x.png", MakePng(12, 10, argb2));
-  for (int dpi : {96, 144, 192}) {
-    SCOPED_TRACE(dpi);
+  // Resampled by the paint, or ahead by the prefetch (at 96 and 192 DPI).
+  const std::pair<int, bool> runs[] = {{96, false}, {144, false}, {192, false}, {96, true}, {144, true}, {192, true}};
+  for (const auto& [dpi, prefetch] : runs) {
+    SCOPED_TRACE(::testing::Message() << dpi << (prefetch ? " DPI, prefetched" : " DPI"));
     Reset();
     files_.reads.clear();
     Open(dpi, "<Control width=\"10\" height=\"7\" bkcolor=\"#FF336699\" bkimage=\"grid.png\"/><Control/>");
+    if (prefetch) window_->PrefetchImages();
     const std::vector<uint32_t> first = Paint().pixels;
     const std::vector<uint32_t> second = Paint().pixels;
     EXPECT_EQ(first, second);

@@ -6,7 +6,7 @@
 namespace DuiLib {
 
 CImageCache::~CImageCache() {
-  if (prefetch_.joinable()) prefetch_.join();
+  for (std::thread& worker : prefetch_) worker.join();
 }
 
 void CImageCache::WaitForPrefetched(std::unique_lock<std::mutex>& lock, const std::wstring& file) {
@@ -56,34 +56,43 @@ bool CImageCache::GetSize(const std::wstring& file, UiSize& size) {
 }
 
 void CImageCache::Prefetch(const std::vector<ImageRequest>& images, const DpiScale& scale) {
-  if (prefetch_.joinable()) return;
+  if (prefetched_) return;
+  prefetched_ = true;
   const bool twoTimes = scale.Dpi() > DpiScale::kBaseDpi;
   // In the order the paint asks for them: above 96 DPI the 1x image's size, then the 2x image.
-  std::vector<Read> reads;
+  // The images are dealt to the workers in turn, so that a large one holds up only its own.
+  std::vector<Read> reads[kPrefetchWorkers];
   {
     std::lock_guard<std::mutex> lock(lock_);
+    size_t turn = 0;
     for (const ImageRequest& image : images) {
       const std::wstring& oneX = image.file;
       if (oneX.empty()) continue;
+      std::vector<Read>& mine = reads[turn];
+      const size_t before = mine.size();
       if (twoTimes && !images_.count(oneX) && !sizes_.count(oneX) && prefetching_.insert(oneX).second)
-        reads.push_back({oneX, false, oneX, {}});
+        mine.push_back({oneX, false, oneX, {}});
       const std::wstring file = twoTimes ? TwoTimesName(oneX) : oneX;
-      if (!images_.count(file) && prefetching_.insert(file).second) reads.push_back({file, true, oneX, {}});
+      if (!images_.count(file) && prefetching_.insert(file).second) mine.push_back({file, true, oneX, {}});
+      if (mine.size() != before) turn = (turn + 1) % kPrefetchWorkers;
       if (image.stretched.cx <= 0 || image.stretched.cy <= 0) continue;
-      for (Read& read : reads)
-        if (read.decoded && read.file == file) read.stretched.push_back(image.stretched);
+      for (std::vector<Read>& group : reads)
+        for (Read& read : group)
+          if (read.decoded && read.file == file) read.stretched.push_back(image.stretched);
     }
   }
-  if (reads.empty()) return;
-  try {
-    prefetch_ = std::thread([this, reads, scale] {
-      for (const Read& read : reads) PrefetchOne(read, scale);
-    });
-  } catch (...) {
-    // No worker: the paint reads them itself.
-    std::lock_guard<std::mutex> lock(lock_);
-    for (const Read& read : reads) prefetching_.erase(read.file);
-    ready_.notify_all();
+  for (const std::vector<Read>& group : reads) {
+    if (group.empty()) continue;
+    try {
+      prefetch_.emplace_back([this, group, scale] {
+        for (const Read& read : group) PrefetchOne(read, scale);
+      });
+    } catch (...) {
+      // No worker: the paint reads them itself.
+      std::lock_guard<std::mutex> lock(lock_);
+      for (const Read& read : group) prefetching_.erase(read.file);
+      ready_.notify_all();
+    }
   }
 }
 

@@ -46,7 +46,7 @@ class CImageCache {
   const Bitmap* Get(const std::wstring& file);
   // The image's size, read from its header when it is not decoded (kept, as the images are).
   bool GetSize(const std::wstring& file, UiSize& size);
-  // Decodes, on a worker, the images these files paint at `scale` (the 2x ones above 96 DPI,
+  // Decodes, on two workers, the images these files paint at `scale` (the 2x ones above 96 DPI,
   // with only the 1x ones' sizes read), in the order the paint asks for them, and resamples
   // those stretched whole to their size where the decoded image is what the paint stretches (at
   // 96 DPI, and at 192 DPI from the 2x image). Once per cache; without a worker the paint reads
@@ -89,7 +89,9 @@ class CImageCache {
   std::map<std::wstring, UiSize> sizes_;
   std::set<std::wstring> prefetching_;
   std::map<FitKey, Bitmap> prefetchedFits_;  // a stretched image resampled by the prefetch
-  std::thread prefetch_;
+  static constexpr size_t kPrefetchWorkers = 2;
+  std::vector<std::thread> prefetch_;
+  bool prefetched_ = false;
   // Used by the window's thread alone (the paint).
   CScaledImageCache scaled_;
   std::set<std::wstring> missingTwoTimes_;

@@ -119,7 +119,7 @@ void CImageCache::PrefetchOne(const Read& read, const DpiScale& scale) {
   std::unique_ptr<Bitmap> bmp;
   UiSize size;
   bool sized = false;
-  std::map<FitKey, Bitmap> fits;
+  std::map<ImagePartKey, Bitmap> fits;
   try {
     std::vector<uint8_t> bytes;
     if (CResourceManager::LoadImageFile(read.file, bytes)) {
@@ -133,7 +133,7 @@ void CImageCache::PrefetchOne(const Read& read, const DpiScale& scale) {
     UiRect source;
     if (bmp && IsDrawnAsItIs(read.oneX, *bmp, scale, source)) {
       for (UiSize to : read.stretched)
-        fits.emplace(FitKey{read.oneX, source.right, source.bottom, to.cx, to.cy},
+        fits.emplace(ImagePartKey{read.oneX, 0, 0, source.right, source.bottom, to.cx, to.cy},
                      ResampleByArea(*bmp, {0, 0, bmp->width, bmp->height}, to.cx, to.cy));
     }
   } catch (...) {
@@ -196,8 +196,9 @@ void CImageCache::DrawWhole(CCanvas& canvas, const std::wstring& file, const UiR
   {
     // The whole image at its own size is what the prefetch resampled, if it did.
     std::lock_guard<std::mutex> lock(lock_);
-    auto it = prefetchedFits_.find(FitKey{file, source.right, source.bottom, dst.Width(), dst.Height()});
-    if (it != prefetchedFits_.end() && source.left == 0 && source.top == 0) ready = &it->second;
+    const ImagePartKey key{file, source.left, source.top, source.right, source.bottom, dst.Width(), dst.Height()};
+    auto it = prefetchedFits_.find(key);
+    if (it != prefetchedFits_.end()) ready = &it->second;
   }
   DrawImageItem(canvas, ready ? *ready : scaled_.Fitted(file, source, image, {dst.Width(), dst.Height()}), fitted,
                 control);

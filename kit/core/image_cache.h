@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -66,8 +65,6 @@ class CImageCache {
     std::wstring oneX;              // the 1x name the file is drawn for
     std::vector<UiSize> stretched;  // the sizes it is resampled to
   };
-  // The 1x name, the right and bottom of the source part (which starts at 0, 0), the device size.
-  using FitKey = std::tuple<std::wstring, int, int, int, int>;
   // The image's 2x copy, or null; a copy found missing is not looked for again at this scale.
   const Bitmap* GetTwoTimes(const std::wstring& file);
   // Waits, under `lock`, until the prefetch has done with `file`.
@@ -88,7 +85,7 @@ class CImageCache {
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
   std::map<std::wstring, UiSize> sizes_;
   std::set<std::wstring> prefetching_;
-  std::map<FitKey, Bitmap> prefetchedFits_;  // a stretched image resampled by the prefetch
+  std::map<ImagePartKey, Bitmap> prefetchedFits_;  // a stretched image resampled by the prefetch
   static constexpr size_t kPrefetchWorkers = 2;
   std::vector<std::thread> prefetch_;
   bool prefetched_ = false;

@@ -25,6 +25,10 @@ Bitmap ResampleByArea(const Bitmap& src, const UiRect& region, int width, int he
 // it is exactly twice the 1x image (of that size). Else the 1x image serves.
 bool TakesTwoTimes(const DpiScale& scale, const Bitmap* twoX, UiSize oneX);
 
+// An image part: its file, its 1x source rectangle (left, top, right, bottom) and, for a copy
+// resampled to the size an item stretches it to, that size (0 x 0 for the part at the scale).
+using ImagePartKey = std::tuple<std::wstring, int, int, int, int, int, int>;
+
 // The scaled parts of images, by file and 1x source rectangle, for one scale.
 class CScaledImageCache {
  public:
@@ -37,16 +41,11 @@ class CScaledImageCache {
   // item stretched over its destination: drawn as it is, it gives the pixels the stretching
   // draw gives, without resampling at every paint.
   const Bitmap& Fitted(const std::wstring& file, const UiRect& source, const Bitmap& image, UiSize size);
-  void Clear() {
-    parts_.clear();
-    fitted_.clear();
-  }
-  size_t Size() const { return parts_.size() + fitted_.size(); }
+  void Clear() { parts_.clear(); }
+  size_t Size() const { return parts_.size(); }
 
  private:
-  using Key = std::tuple<std::wstring, int, int, int, int>;
-  std::map<Key, Bitmap> parts_;
-  std::map<std::tuple<Key, int, int>, Bitmap> fitted_;
+  std::map<ImagePartKey, Bitmap> parts_;
 };
 
 // Whether an item draws its whole image stretched over one rectangle: no nine-part corners, no

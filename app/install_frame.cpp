@@ -47,10 +47,12 @@ LRESULT CInstallFrameWnd::OnCreate() {
   if (CPaintManagerUI::GetResourceZip().empty() && !LoadSkinArchive(CPaintManagerUI::GetResourceDll()))
     return 0;
 
-  WriteSetting(L"Language", m_sLanguage);
-  CPaintManagerUI::SetLang(ReadSetting(L"Language", m_sLanguage));
-
-  if (ReadSetting(L"PeerForward", L"Default") != L"off") WriteSetting(L"PeerForward", L"on");
+  // The language in effect is the stored one: the chosen one once it is written.
+  const bool written = WriteSetting(L"Language", m_sLanguage);
+  CPaintManagerUI::SetLang(written ? m_sLanguage : ReadSetting(L"Language", m_sLanguage));
+  m_pm.AfterFirstFrame([] {
+    if (ReadSetting(L"PeerForward", L"Default") != L"off") WriteSetting(L"PeerForward", L"on");
+  });
 
   CDialogBuilderCallbackEx factory;
   CDialogBuilder builder;
@@ -63,7 +65,14 @@ LRESULT CInstallFrameWnd::OnCreate() {
   // Showing the window takes a while longer: its first page's images are decoded meanwhile, and
   // its text is made ready.
   m_pm.PrepareFirstPaint();
+  // The rounded shape is set while the window is hidden, not while showing it.
+  OnSize();
   return 0;
+}
+
+void CInstallFrameWnd::SetIconsAfterFirstFrame(WindowIcons icons) {
+  auto shared = std::make_shared<WindowIcons>(std::move(icons));
+  m_pm.AfterFirstFrame([this, shared] { SetIcons(std::move(*shared)); });
 }
 
 void CInstallFrameWnd::ApplyCommandLine() {

@@ -72,7 +72,7 @@ int RunWizard(const RunValues& values) {
     delete frame;
     return kExitFailed;
   }
-  frame->SetIcons(icons.Take());
+  frame->SetIconsAfterFirstFrame(icons.Take());
   frame->CenterWindow();
   ShowWindow(frame->GetHWND(), SW_SHOW);  // the preparation starts on the first paint
   CPaintManagerUI::MessageLoop();

@@ -64,14 +64,14 @@ std::wstring ReadSetting(const std::wstring& key, const std::wstring& defaultVal
   return value;
 }
 
-void WriteSetting(const std::wstring& key, const std::wstring& value) {
+bool WriteSetting(const std::wstring& key, const std::wstring& value) {
   std::wstring appData = AppDataFolder();
-  if (appData.empty()) return;
+  if (appData.empty()) return false;
   std::wstring folder = JoinPath(appData, kProductFolder);
   std::wstring file = JoinPath(folder, kFileName);
-  if (!FitsPathLimit(file)) return;
-  if (!PathExists(folder) && !CreateDirectoryW(folder.c_str(), nullptr)) return;
-  WritePrivateProfileStringW(kSection, key.c_str(), value.c_str(), file.c_str());
+  if (!FitsPathLimit(file)) return false;
+  if (!PathExists(folder) && !CreateDirectoryW(folder.c_str(), nullptr)) return false;
+  return WritePrivateProfileStringW(kSection, key.c_str(), value.c_str(), file.c_str()) != FALSE;
 }
 
 std::wstring ReadInstallModeSetting() { return ReadSetting(L"QUOR-RDS", L"Default"); }

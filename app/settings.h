@@ -6,9 +6,9 @@
 // The key's value, or `defaultValue` when there is nothing to read. At most 259 units come back.
 std::wstring ReadSetting(const std::wstring& key, const std::wstring& defaultValue);
 
-// Stores the value, creating the product folder (one level) and the file when needed.
-// Every failure is silent.
-void WriteSetting(const std::wstring& key, const std::wstring& value);
+// Stores the value, creating the product folder (one level) and the file when needed; false
+// when it could not be stored. No failure is shown to the user.
+bool WriteSetting(const std::wstring& key, const std::wstring& value);
 
 // The remembered edition: the "QUOR-RDS" key, "Default" when nothing is stored.
 std::wstring ReadInstallModeSetting();

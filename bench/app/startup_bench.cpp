@@ -2,6 +2,8 @@
 // to the same for a minimal Win32 program that paints one window, and their ratio; and the size
 // of the installer without its two archives. Run under Wine with a display:
 //   startup_bench.exe <quor-rds-setup.exe> <minimal_window.exe> [runs]
+// or, to measure one change, the wizard of one build next to another's:
+//   startup_bench.exe --versus <other quor-rds-setup.exe> <quor-rds-setup.exe> [runs]
 #include <windows.h>
 
 #include <algorithm>
@@ -87,15 +89,24 @@ void PrintSizeWithoutArchives(const std::wstring& setup) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  const bool versus = argc > 1 && std::wstring(argv[1]) == L"--versus";
+  if (versus) {
+    ++argv;
+    --argc;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: startup_bench <quor-rds-setup.exe> <minimal_window.exe> [runs]\n");
+    std::fprintf(stderr, "usage: startup_bench [--versus] <quor-rds-setup.exe> <minimal_window.exe> [runs]\n");
     return 2;
   }
   int runs = argc > 3 ? _wtoi(argv[3]) : 5;
+  // With --versus the yardstick is the first build's wizard, the measured one the second's.
+  const wchar_t* yardstick = versus ? argv[1] : argv[2];
+  const wchar_t* measured = versus ? argv[2] : argv[1];
+  const wchar_t* yardstickClass = versus ? L"UIMainFrame" : L"MinimalWindow";
   std::vector<double> wizard, minimal;
   for (int i = 0; i < runs; ++i) {
-    minimal.push_back(SecondsToFirstFrame(argv[2], L"MinimalWindow"));
-    wizard.push_back(SecondsToFirstFrame(argv[1], L"UIMainFrame"));
+    minimal.push_back(SecondsToFirstFrame(yardstick, yardstickClass));
+    wizard.push_back(SecondsToFirstFrame(measured, L"UIMainFrame"));
   }
   double w = Median(wizard), m = Median(minimal);
   // Each wizard start against the minimal start just before it: the machine's drift between
@@ -104,11 +115,13 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < runs; ++i)
     if (minimal[i] > 0 && wizard[i] > 0) pairs.push_back(wizard[i] / minimal[i]);
   std::sort(pairs.begin(), pairs.end());
-  std::printf("first painted frame: wizard %.0f ms (%.0f to %.0f), minimal window %.0f ms (%.0f to %.0f), "
+  std::printf(versus ? "first painted frame: this build %.0f ms (%.0f to %.0f), the other build %.0f ms (%.0f to %.0f), "
+                      "ratio %.2f, median of %d; pairwise ratios %.2f, %.2f to %.2f\n"
+                    : "first painted frame: wizard %.0f ms (%.0f to %.0f), minimal window %.0f ms (%.0f to %.0f), "
               "ratio %.2f, median of %d; pairwise ratios %.2f, %.2f to %.2f\n",
               w * 1000, Lowest(wizard) * 1000, Highest(wizard) * 1000, m * 1000, Lowest(minimal) * 1000,
               Highest(minimal) * 1000, m > 0 ? w / m : 0.0, runs, Median(pairs),
               pairs.empty() ? 0.0 : pairs.front(), pairs.empty() ? 0.0 : pairs.back());
-  PrintSizeWithoutArchives(argv[1]);
+  PrintSizeWithoutArchives(measured);
   return 0;
 }

@@ -152,9 +152,9 @@ const CImageAttr& CButtonUI::StatusImage() const {
 
 void CButtonUI::PaintStatusImage(CCanvas& canvas) { DrawImage(canvas, StatusImage()); }
 
-void CButtonUI::ListImages(std::vector<const CImageAttr*>& images) const {
+void CButtonUI::ListImages(std::vector<ShownImage>& images) const {
   CLabelUI::ListImages(images);
-  if (!StatusImage().IsEmpty()) images.push_back(&StatusImage());
+  if (!StatusImage().IsEmpty()) images.push_back({&StatusImage(), GetDevicePos()});
 }
 
 uint32_t CButtonUI::StateTextColor() const {

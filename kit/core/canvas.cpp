@@ -209,6 +209,9 @@ void CCanvas::PushRoundClip(const UiRect& r, int ellipseW, int ellipseH) {
                                      [&](int y) { return !(y < r.top + ry) && !(y + 1 > r.bottom - ry); },
                                      edge.rowSlot);
     edge.grid.resize(static_cast<size_t>(edge.gridWidth) * gridHeight);
+    const auto between = std::find(edge.colSlot.begin(), edge.colSlot.end(), -1);
+    edge.wholeLeft = next.box.left + static_cast<int>(between - edge.colSlot.begin());
+    edge.wholeRight = edge.wholeLeft + static_cast<int>(std::count(edge.colSlot.begin(), edge.colSlot.end(), -1));
     for (int y = next.box.top; y < next.box.bottom; ++y) {
       const int row = edge.rowSlot[static_cast<size_t>(y - next.box.top)];
       if (row < 0) continue;
@@ -244,6 +247,18 @@ unsigned CCanvas::ClipCoverage(int x, int y) const {
   return coverage;
 }
 
+void CCanvas::WholeSpan(int y, int& left, int& right) const {
+  const int end = right;
+  for (size_t i = 0; i < clips_.back().rounds; ++i) {
+    const RoundEdge& edge = rounds_[i];
+    if (edge.rowSlot[static_cast<size_t>(y - edge.box.top)] < 0) continue;  // a row between the arcs
+    left = std::max(left, edge.wholeLeft);
+    right = std::min(right, edge.wholeRight);
+  }
+  left = std::min(left, end);
+  right = std::max(right, left);
+}
+
 void CCanvas::Blend(int x, int y, uint32_t premul, unsigned coverage) {
   uint32_t& dst = Row(y)[x];
   dst = Over(ScalePremul(premul, coverage), dst);
@@ -263,13 +278,20 @@ void CCanvas::FillCoverage(const UiRect& r, uint32_t argb, CoverageFn coverageAt
 }
 
 void CCanvas::FillRect(const UiRect& r, uint32_t argb) {
-  // An opaque colour inside no rounded clip covers every pixel whole: it is set, not blended.
-  if ((argb >> 24) == 0xFF && clips_.back().rounds == 0) {
-    const UiRect area = r.Intersect(ClipBox());
-    for (int y = area.top; y < area.bottom; ++y) std::fill(Row(y) + area.left, Row(y) + area.right, argb);
+  if ((argb >> 24) != 0xFF) {
+    FillCoverage(r, argb, [](int, int) { return 255u; });
     return;
   }
-  FillCoverage(r, argb, [](int, int) { return 255u; });
+  // An opaque colour is set where the clip covers a pixel whole, and blended by the coverage of
+  // the rounded edges alone.
+  const UiRect area = r.Intersect(ClipBox());
+  for (int y = area.top; y < area.bottom; ++y) {
+    int left = area.left, right = area.right;
+    WholeSpan(y, left, right);
+    std::fill(Row(y) + left, Row(y) + right, argb);
+    for (int x = area.left; x < left; ++x) Blend(x, y, argb, ClipCoverage(x, y));
+    for (int x = right; x < area.right; ++x) Blend(x, y, argb, ClipCoverage(x, y));
+  }
 }
 
 void CCanvas::DrawFrame(const UiRect& r, int width, uint32_t argb) {
@@ -375,22 +397,37 @@ void CCanvas::DrawUnscaled(const Bitmap& bmp, const UiRect& src, const UiRect& d
   for (int y = area.top; y < area.bottom; ++y) {
     const uint32_t* from = &bmp.pixels[static_cast<size_t>(src.top + y - dst.top) * bmp.width +
                                        static_cast<size_t>(src.left + area.left - dst.left)];
-    for (int x = area.left; x < area.right; ++x, ++from) {
-      if (*from == 0) continue;
+    auto blendAt = [&](int x) {
+      const uint32_t p = from[x - area.left];
+      if (p == 0) return;
       unsigned cov = MulDiv255(fade, ClipCoverage(x, y));
-      if (cov) Blend(x, y, *from, cov);
+      if (cov) Blend(x, y, p, cov);
+    };
+    // Unfaded and wholly inside the clip, a pixel is copied when opaque, else laid over.
+    int left = area.left, right = fade == 255 ? area.right : area.left;
+    WholeSpan(y, left, right);
+    for (int x = area.left; x < left; ++x) blendAt(x);
+    uint32_t* row = Row(y);
+    for (int x = left; x < right; ++x) {
+      const uint32_t p = from[x - area.left];
+      if ((p >> 24) == 0xFF) row[x] = p;
+      else if (p != 0) row[x] = Over(p, row[x]);
     }
+    for (int x = right; x < area.right; ++x) blendAt(x);
   }
+}
+
+UiRect ImageItemDest(const ImageDrawItem& item, const UiRect& control) {
+  if (!item.hasDest) return control;
+  UiRect dst = item.dest.Offset(control.left, control.top);
+  dst.right = std::min(dst.right, control.right);
+  dst.bottom = std::min(dst.bottom, control.bottom);
+  return dst;
 }
 
 void DrawImageItem(CCanvas& canvas, const Bitmap& bmp, const ImageDrawItem& item, const UiRect& control) {
   if (bmp.width <= 0 || bmp.height <= 0 || control.IsEmpty()) return;
-  UiRect dst = control;
-  if (item.hasDest) {
-    dst = item.dest.Offset(control.left, control.top);
-    dst.right = std::min(dst.right, control.right);
-    dst.bottom = std::min(dst.bottom, control.bottom);
-  }
+  const UiRect dst = ImageItemDest(item, control);
   UiRect src = item.source;
   if (src == UiRect{}) {
     src = {0, 0, bmp.width, bmp.height};

@@ -43,6 +43,7 @@ class CCanvas {
     std::vector<int> colSlot, rowSlot;
     int gridWidth = 0;           // columns that cross an arc
     std::vector<uint8_t> grid;   // coverage where such a column meets such a row
+    int wholeLeft = 0, wholeRight = 0;  // the columns between the arcs, fully inside on every row
     unsigned At(int x, int y) const;
   };
   // A clip is a box inside the rounded edges rounds_[0, rounds) (the enclosing clips' ones too).
@@ -54,6 +55,9 @@ class CCanvas {
   uint32_t* Row(int y) { return pixels_ + static_cast<ptrdiff_t>(y) * stride_; }
   // Coverage 0..255 of the current clip at a pixel inside ClipBox().
   unsigned ClipCoverage(int x, int y) const;
+  // The columns [left, right) of row y, cut to those the current clip covers whole: there a
+  // pixel is set or blended without its coverage.
+  void WholeSpan(int y, int& left, int& right) const;
   // Blends a premultiplied colour scaled by coverage/255 over one pixel.
   void Blend(int x, int y, uint32_t premul, unsigned coverage);
   // DrawBitmap of a source part as large as its destination.
@@ -76,5 +80,8 @@ unsigned RoundRectCoverage(const UiRect& r, int ellipseW, int ellipseH, int x, i
 // it, source cut back to the image (all 0 = whole image), nine-part corner scaling, xtiled/ytiled
 // repetition of the centre, `hole` and `fade`. Nothing is drawn outside the control or the clip.
 void DrawImageItem(CCanvas& canvas, const Bitmap& bmp, const ImageDrawItem& item, const UiRect& control);
+// Where DrawImageItem puts the item: its dest in the control, cut back to the control's right and
+// bottom, or the whole control.
+UiRect ImageItemDest(const ImageDrawItem& item, const UiRect& control);
 
 }  // namespace DuiLib

@@ -203,7 +203,7 @@ void CContainerUI::DoPaint(CCanvas& canvas, const UiRect& invalid) {
   if (ScrollBarShown()) vscroll_->DoPaint(canvas, area);
 }
 
-void CContainerUI::ListImages(std::vector<const CImageAttr*>& images) const {
+void CContainerUI::ListImages(std::vector<ShownImage>& images) const {
   CControlUI::ListImages(images);
   for (const auto& item : items_) {
     if (item->IsVisible()) item->ListImages(images);

@@ -42,7 +42,7 @@ class CContainerUI : public CControlUI {
   void DoPaint(CCanvas& canvas, const UiRect& invalid) override;
   CControlUI* FindControlAt(UiPoint pt) override;
   bool DoEvent(TEventUI& event) override;
-  void ListImages(std::vector<const CImageAttr*>& images) const override;
+  void ListImages(std::vector<ShownImage>& images) const override;
 
  protected:
   // The item rectangle less the inset and less a visible vertical scroll bar.

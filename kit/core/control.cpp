@@ -237,8 +237,8 @@ void CControlUI::PaintBkImage(CCanvas& canvas) {
 
 void CControlUI::PaintStatusImage(CCanvas&) {}
 
-void CControlUI::ListImages(std::vector<const CImageAttr*>& images) const {
-  if (!bkImage_.IsEmpty()) images.push_back(&bkImage_);
+void CControlUI::ListImages(std::vector<ShownImage>& images) const {
+  if (!bkImage_.IsEmpty()) images.push_back({&bkImage_, GetDevicePos()});
 }
 
 void CControlUI::PaintText(CCanvas&) {}

@@ -76,6 +76,12 @@ class CImageAttr {
   mutable bool parsed_ = false;
 };
 
+// An image a shown control paints, with the control's device rectangle.
+struct ShownImage {
+  const CImageAttr* image;
+  UiRect control;
+};
+
 class CControlUI {
  public:
   CControlUI();
@@ -163,7 +169,7 @@ class CControlUI {
   virtual CursorKind GetCursor(UiPoint pt) const;
   // Adds the images a paint of the control in its present state draws (a container's visible
   // children's too), for decoding them before the paint: the background and the state image.
-  virtual void ListImages(std::vector<const CImageAttr*>& images) const;
+  virtual void ListImages(std::vector<ShownImage>& images) const;
 
   // Watched by CWeakRef: code that goes on after a notification checks the control still exists.
   const CLifeToken& LifeToken() const { return life_; }

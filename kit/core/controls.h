@@ -82,7 +82,7 @@ class CButtonUI : public CLabelUI {
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   bool DoEvent(TEventUI& event) override;
   CursorKind GetCursor(UiPoint pt) const override;
-  void ListImages(std::vector<const CImageAttr*>& images) const override;
+  void ListImages(std::vector<ShownImage>& images) const override;
 
  protected:
   void PaintStatusImage(CCanvas& canvas) override;

@@ -23,6 +23,13 @@ namespace DuiLib {
 
 class CCanvas;
 
+// An image for the prefetch: its file, and the device size it is drawn at when a control shows
+// the whole of it stretched (0 x 0 when it is not).
+struct ImageRequest {
+  std::wstring file;
+  UiSize stretched;
+};
+
 class CImageCache {
  public:
   CImageCache() = default;
@@ -38,10 +45,12 @@ class CImageCache {
   const Bitmap* Get(const std::wstring& file);
   // The image's size, read from its header when it is not decoded (kept, as the images are).
   bool GetSize(const std::wstring& file, UiSize& size);
-  // Decodes, on a worker, the images these files paint at `scale` (the 2x ones above 96 DPI,
-  // with only the 1x ones' sizes read), in the order the paint asks for them. Once per cache;
-  // without a worker the paint reads them itself.
-  void Prefetch(const std::vector<std::wstring>& files, const DpiScale& scale);
+  // Decodes, on two workers, the images these files paint at `scale` (the 2x ones above 96 DPI,
+  // with only the 1x ones' sizes read), in the order the paint asks for them, and resamples
+  // those stretched whole to their size where the decoded image is what the paint stretches (at
+  // 96 DPI, and at 192 DPI from the 2x image). Once per cache; without a worker the paint reads
+  // them itself.
+  void Prefetch(const std::vector<ImageRequest>& images, const DpiScale& scale);
   // Draws one image item at `scale` into the control's device rectangle: at 96 DPI the 1x image
   // as it is, else the scaled part, from the 2x image where it fits (the 1x one is then never
   // decoded). False when there is no image.
@@ -50,13 +59,25 @@ class CImageCache {
   void DropScaled();
 
  private:
-  using Read = std::pair<std::wstring, bool>;  // file, whether decoded or only sized
+  struct Read {
+    std::wstring file;
+    bool decoded;                   // else only its size is read
+    std::wstring oneX;              // the 1x name the file is drawn for
+    std::vector<UiSize> stretched;  // the sizes it is resampled to
+  };
   // The image's 2x copy, or null; a copy found missing is not looked for again at this scale.
   const Bitmap* GetTwoTimes(const std::wstring& file);
   // Waits, under `lock`, until the prefetch has done with `file`.
   void WaitForPrefetched(std::unique_lock<std::mutex>& lock, const std::wstring& file);
   // Reads one file for the prefetch: decoded, or only its size; then releases its waiters.
-  void PrefetchOne(const Read& read);
+  void PrefetchOne(const Read& read, const DpiScale& scale);
+  // Whether the paint stretches `decoded` as it is for the whole of `oneX` at `scale`, and the
+  // 1x source part that whole is.
+  bool IsDrawnAsItIs(const std::wstring& oneX, const Bitmap& decoded, const DpiScale& scale, UiRect& source);
+  // Draws an item that shows the whole of `image` (the part `source` of `file` at the window's
+  // scale); one stretched over its destination is resampled to that size once, not per paint.
+  void DrawWhole(CCanvas& canvas, const std::wstring& file, const UiRect& source, const Bitmap& image,
+                 const ImageDrawItem& item, const UiRect& control);
 
   // Guards the images, their sizes and the names the prefetch has still to read.
   std::mutex lock_;
@@ -64,7 +85,10 @@ class CImageCache {
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
   std::map<std::wstring, UiSize> sizes_;
   std::set<std::wstring> prefetching_;
-  std::thread prefetch_;
+  std::map<ImagePartKey, Bitmap> prefetchedFits_;  // a stretched image resampled by the prefetch
+  static constexpr size_t kPrefetchWorkers = 2;
+  std::vector<std::thread> prefetch_;
+  bool prefetched_ = false;
   // Used by the window's thread alone (the paint).
   CScaledImageCache scaled_;
   std::set<std::wstring> missingTwoTimes_;

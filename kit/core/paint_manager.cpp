@@ -118,12 +118,19 @@ bool CPaintManagerCore::GetImageSize(const std::wstring& file, UiSize& size) {
 
 void CPaintManagerCore::PrefetchImages() {
   if (!root_) return;
-  std::vector<const CImageAttr*> attrs;
-  root_->ListImages(attrs);
-  std::vector<std::wstring> files;
-  for (const CImageAttr* attr : attrs)
-    for (const ImageDrawItem& item : attr->Items()) files.push_back(item.file);
-  images_.Prefetch(files, scale_);
+  // Laid out first, so that an image stretched over its control is resampled ahead too.
+  UpdateLayout();
+  std::vector<ShownImage> shown;
+  root_->ListImages(shown);
+  std::vector<ImageRequest> requests;
+  for (const ShownImage& s : shown) {
+    for (const ImageDrawItem& item : s.image->Items()) {
+      const UiRect dst = ImageItemDest(ScaleImageItem(item, scale_), s.control);
+      const bool stretched = IsPlainStretch(item) && item.source == UiRect{} && !dst.IsEmpty();
+      requests.push_back({item.file, stretched ? UiSize{dst.Width(), dst.Height()} : UiSize{}});
+    }
+  }
+  images_.Prefetch(requests, scale_);
 }
 
 bool CPaintManagerCore::PaintImageItem(CCanvas& canvas, const ImageDrawItem& item,

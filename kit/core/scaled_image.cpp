@@ -35,7 +35,7 @@ bool TakesTwoTimes(const DpiScale& scale, const Bitmap* twoX, UiSize oneX) {
 
 const Bitmap& CScaledImageCache::Get(const std::wstring& file, const UiRect& source,
                                      const Bitmap& from, int density, const DpiScale& scale) {
-  const Key key{file, source.left, source.top, source.right, source.bottom};
+  const ImagePartKey key{file, source.left, source.top, source.right, source.bottom, 0, 0};
   auto it = parts_.find(key);
   if (it != parts_.end()) return it->second;
   const UiRect region{source.left * density, source.top * density, source.right * density,
@@ -48,6 +48,19 @@ const Bitmap& CScaledImageCache::Get(const std::wstring& file, const UiRect& sou
   }
   return parts_.emplace(key, ResampleByArea(from, region, size.Width(), size.Height()))
       .first->second;
+}
+
+const Bitmap& CScaledImageCache::Fitted(const std::wstring& file, const UiRect& source, const Bitmap& image,
+                                        UiSize size) {
+  const ImagePartKey key{file, source.left, source.top, source.right, source.bottom, size.cx, size.cy};
+  auto it = parts_.find(key);
+  if (it != parts_.end()) return it->second;
+  return parts_.emplace(key, ResampleByArea(image, {0, 0, image.width, image.height}, size.cx, size.cy))
+      .first->second;
+}
+
+bool IsPlainStretch(const ImageDrawItem& item) {
+  return item.corner == UiRect{} && !item.xtiled && !item.ytiled && !item.hole;
 }
 
 ImageDrawItem ScaleImageItem(const ImageDrawItem& item, const DpiScale& scale) {

@@ -25,6 +25,10 @@ Bitmap ResampleByArea(const Bitmap& src, const UiRect& region, int width, int he
 // it is exactly twice the 1x image (of that size). Else the 1x image serves.
 bool TakesTwoTimes(const DpiScale& scale, const Bitmap* twoX, UiSize oneX);
 
+// An image part: its file, its 1x source rectangle (left, top, right, bottom) and, for a copy
+// resampled to the size an item stretches it to, that size (0 x 0 for the part at the scale).
+using ImagePartKey = std::tuple<std::wstring, int, int, int, int, int, int>;
+
 // The scaled parts of images, by file and 1x source rectangle, for one scale.
 class CScaledImageCache {
  public:
@@ -33,13 +37,20 @@ class CScaledImageCache {
   // result lives as long as the cache and the image given.
   const Bitmap& Get(const std::wstring& file, const UiRect& source, const Bitmap& from, int density,
                     const DpiScale& scale);
+  // `image` (the whole of what Get gave for `file` and `source`) resampled to `size`, for an
+  // item stretched over its destination: drawn as it is, it gives the pixels the stretching
+  // draw gives, without resampling at every paint.
+  const Bitmap& Fitted(const std::wstring& file, const UiRect& source, const Bitmap& image, UiSize size);
   void Clear() { parts_.clear(); }
   size_t Size() const { return parts_.size(); }
 
  private:
-  using Key = std::tuple<std::wstring, int, int, int, int>;
-  std::map<Key, Bitmap> parts_;
+  std::map<ImagePartKey, Bitmap> parts_;
 };
+
+// Whether an item draws its whole image stretched over one rectangle: no nine-part corners, no
+// tiling, no hole.
+bool IsPlainStretch(const ImageDrawItem& item);
 
 // An image item of a layout (dest and corner in 96-DPI units, source in 1x pixels) turned into
 // one that draws the whole scaled source part, with dest and corner in device pixels.

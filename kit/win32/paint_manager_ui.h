@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/core/paint_manager.h"
 #include "kit/win32/gdi_handles.h"
@@ -66,6 +67,10 @@ class CPaintManagerUI : public CPaintManagerCore {
   // on a worker, and on another the font face is chosen and the line breaker loaded, which the
   // first paint would otherwise wait for.
   void PrepareFirstPaint();
+  // Runs `job` on the window's thread once the first frame is on the screen: the window system
+  // shows a paint when the thread next waits for messages, so work that the first frame need
+  // not wait for (icons, settings) goes here instead of before the paint.
+  void AfterFirstFrame(std::function<void()> job);
 
   // --- host hooks ---
   void Invalidate(const UiRect& r) override;
@@ -84,6 +89,8 @@ class CPaintManagerUI : public CPaintManagerCore {
 
  private:
   void OnPaint();
+  void OnFramePainted();
+  void RunAfterFirstFrameJobs();
   void ForgetWaitingPaint();  // the update region was emptied or cut
   // WM_DPICHANGED: the window moved to a display of another scale.
   void OnDpiChanged(int dpi, const RECT* suggested);
@@ -110,6 +117,8 @@ class CPaintManagerUI : public CPaintManagerCore {
   std::unique_ptr<CTooltip> tooltip_;
   CAccessibleHost* accessible_ = nullptr;  // created at the first WM_GETOBJECT
   std::thread textWarmUp_;  // of PrepareFirstPaint; joined before this object goes
+  bool framePainted_ = false;
+  std::vector<std::function<void()>> afterFirstFrame_;
 
   // Jobs of RunOnUiThread from other threads, in call order; guarded by a process-wide lock.
   struct UiJob;

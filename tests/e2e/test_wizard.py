@@ -94,7 +94,9 @@ class FirstPage(InstallerTestCase):
             with self.subTest(locale=locale):
                 self.start_wizard(locale=locale)
                 self.assertIsNotNone(harness.find_window(self.display, TITLES[locale]))
-                settings = harness.wait_for(self.settings_file, 10, what="the settings file")
+                # The language is written before the first frame, the peer setting after it.
+                settings = harness.wait_for(lambda: (s := self.settings_file()) and "PeerForward=" in s and s,
+                                            10, what="the settings file")
                 self.assertIn("Language=%s" % language, settings)
                 self.assertIn("PeerForward=on", settings)
                 self.installer.kill()
@@ -105,8 +107,10 @@ class FirstPage(InstallerTestCase):
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "config.ini"), "w") as f:
             f.write("[Settings]\r\nPeerForward=off\r\n")
-        self.start_wizard()
-        harness.wait_for(lambda: "Language=" in (self.settings_file() or ""), 10, what="the language")
+        window = self.start_wizard()
+        # The peer setting is looked at after the first frame, before the icons are set.
+        harness.wait_for(lambda: window_icons(self.display, window), 20, what="the window's icons")
+        self.assertIn("Language=", self.settings_file())
         self.assertIn("PeerForward=off", self.settings_file())
         self.assertNotIn("PeerForward=on", self.settings_file())
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -228,31 +229,40 @@ TEST_F(CanvasTest, RoundClipCoverageIsTheProductOfTheClipsAtEveryPixel) {
       {"nested and overlapping", {{{0, 0, 30, 24}, 10, 10}, {{6, 4, kW, kH}, 9, 12}}, {}},
       {"plain clip inside", {{{2, 1, 38, 29}, 12, 12}}, {0, 0, 9, 30}},
   };
-  for (const Case& c : cases) {
-    std::fill(pixels.begin(), pixels.end(), 0);
-    UiRect box{0, 0, kW, kH};
-    for (const Round& round : c.rounds) {
-      canvas.PushRoundClip(round.r, round.ellipseW, round.ellipseH);
-      box = box.Intersect(round.r);
-    }
-    if (!c.inner.IsEmpty()) {
-      canvas.PushClip(c.inner);
-      box = box.Intersect(c.inner);
-    }
-    canvas.FillRect({0, 0, kW, kH}, 0xFFFFFFFF);  // opaque white: alpha shows the coverage
-    for (size_t i = 0; i < c.rounds.size() + (c.inner.IsEmpty() ? 0 : 1); ++i) canvas.PopClip();
+  // Opaque white shows the coverage in its alpha, filled or drawn from an image of its own size
+  // (both set the pixels the clip covers whole, and blend only the edges).
+  const Bitmap white = Solid(kW, kH, 0xFFFFFFFF);
+  const std::pair<const char*, std::function<void()>> painters[] = {
+      {"fill", [&] { canvas.FillRect({0, 0, kW, kH}, 0xFFFFFFFF); }},
+      {"image", [&] { canvas.DrawBitmap(white, {0, 0, kW, kH}, {0, 0, kW, kH}); }},
+  };
+  for (const auto& [painter, paint] : painters) {
+    for (const Case& c : cases) {
+      std::fill(pixels.begin(), pixels.end(), 0);
+      UiRect box{0, 0, kW, kH};
+      for (const Round& round : c.rounds) {
+        canvas.PushRoundClip(round.r, round.ellipseW, round.ellipseH);
+        box = box.Intersect(round.r);
+      }
+      if (!c.inner.IsEmpty()) {
+        canvas.PushClip(c.inner);
+        box = box.Intersect(c.inner);
+      }
+      paint();
+      for (size_t i = 0; i < c.rounds.size() + (c.inner.IsEmpty() ? 0 : 1); ++i) canvas.PopClip();
 
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        unsigned expected = 0;
-        if (box.Contains({x, y})) {
-          expected = 255;
-          for (const Round& round : c.rounds) {
-            const unsigned t = expected * RoundRectCoverage(round.r, round.ellipseW, round.ellipseH, x, y) + 128;
-            expected = (t + (t >> 8)) >> 8;
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          unsigned expected = 0;
+          if (box.Contains({x, y})) {
+            expected = 255;
+            for (const Round& round : c.rounds) {
+              const unsigned t = expected * RoundRectCoverage(round.r, round.ellipseW, round.ellipseH, x, y) + 128;
+              expected = (t + (t >> 8)) >> 8;
+            }
           }
+          ASSERT_EQ(expected, canvas.PixelAt(x, y) >> 24) << painter << ", " << c.name << " at " << x << "," << y;
         }
-        ASSERT_EQ(expected, canvas.PixelAt(x, y) >> 24) << c.name << " at " << x << "," << y;
       }
     }
   }

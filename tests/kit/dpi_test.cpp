@@ -309,6 +309,45 @@ TEST_F(ScaledWindow, ThePrefetchDecodesTheShownImagesOnceAndNoOneTimesImageTheTw
       << "a hidden control's image waits for its paint";
 }
 
+TEST_F(ScaledWindow, AStretchedImageIsResampledOnceAndPaintsAsTheStretchingDrawDoes) {
+  // A 6x5 image of distinct translucent pixels, stretched whole over 10x7 units, at each scale:
+  // the same pixels at every paint, read once.
+  std::vector<uint32_t> argb;
+  for (int i = 0; i < 30; ++i) argb.push_back(static_cast<uint32_t>(0x40 + i * 6) << 24 | 0x102030u * (i + 1));
+  std::vector<uint32_t> argb2;  // its 2x copy: each pixel twice as wide and high
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 12; ++x) argb2.push_back(argb[static_cast<size_t>(y / 2 * 6 + x / 2)]);
+  files_.Add(L"grid.png", MakePng(6, 5, argb));
+  files_.Add(L"grid@2x.png", MakePng(12, 10, argb2));
+  // Resampled by the paint, or ahead by the prefetch (at 96 and 192 DPI).
+  const std::pair<int, bool> runs[] = {{96, false}, {144, false}, {192, false}, {96, true}, {144, true}, {192, true}};
+  for (const auto& [dpi, prefetch] : runs) {
+    SCOPED_TRACE(::testing::Message() << dpi << (prefetch ? " DPI, prefetched" : " DPI"));
+    Reset();
+    files_.reads.clear();
+    Open(dpi, "<Control width=\"10\" height=\"7\" bkcolor=\"#FF336699\" bkimage=\"grid.png\"/><Control/>");
+    if (prefetch) window_->PrefetchImages();
+    const std::vector<uint32_t> first = Paint().pixels;
+    const std::vector<uint32_t> second = Paint().pixels;
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(files_.reads[dpi == 96 ? L"grid.png" : L"grid@2x.png"], 1);
+
+    // The same item drawn by stretching the image (at its scale) over the control.
+    const DpiScale scale(dpi);
+    std::vector<uint8_t> bytes = dpi == 96 ? MakePng(6, 5, argb) : MakePng(12, 10, argb2);
+    Bitmap image;
+    ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), image));
+    const UiRect part = scale.Rect({0, 0, 6, 5});
+    const Bitmap scaled =
+        dpi == 192 ? image : ResampleByArea(image, {0, 0, image.width, image.height}, part.Width(), part.Height());
+    const UiRect control = scale.Rect({0, 0, 10, 7});
+    Surface expected(window_->GetClientSize().cx, window_->GetClientSize().cy);
+    expected.canvas.FillRect(control, 0xFF336699);
+    expected.canvas.DrawBitmap(scaled, {0, 0, scaled.width, scaled.height}, control);
+    EXPECT_EQ(first, expected.pixels);
+  }
+}
+
 TEST_F(ScaledWindow, AMissingTwoTimesCopyIsLookedForOncePerScale) {
   Open(144, "<Control width=\"4\" height=\"4\" bkimage=\"lone.png\"/><Control/>");
   Paint();

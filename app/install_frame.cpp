@@ -50,9 +50,8 @@ LRESULT CInstallFrameWnd::OnCreate() {
   // The language in effect is the stored one: the chosen one once it is written.
   const bool written = WriteSetting(L"Language", m_sLanguage);
   CPaintManagerUI::SetLang(written ? m_sLanguage : ReadSetting(L"Language", m_sLanguage));
-  m_pm.AfterFirstFrame([] {
-    if (ReadSetting(L"PeerForward", L"Default") != L"off") WriteSetting(L"PeerForward", L"on");
-  });
+
+  if (ReadSetting(L"PeerForward", L"Default") != L"off") WriteSetting(L"PeerForward", L"on");
 
   CDialogBuilderCallbackEx factory;
   CDialogBuilder builder;

@@ -69,7 +69,7 @@ class CPaintManagerUI : public CPaintManagerCore {
   void PrepareFirstPaint();
   // Runs `job` on the window's thread once the first frame is on the screen: the window system
   // shows a paint when the thread next waits for messages, so work that the first frame need
-  // not wait for (icons, settings) goes here instead of before the paint.
+  // not wait for (the window's icons) goes here instead of before the paint.
   void AfterFirstFrame(std::function<void()> job);
 
   // --- host hooks ---

@@ -94,7 +94,7 @@ class FirstPage(InstallerTestCase):
             with self.subTest(locale=locale):
                 self.start_wizard(locale=locale)
                 self.assertIsNotNone(harness.find_window(self.display, TITLES[locale]))
-                # The language is written before the first frame, the peer setting after it.
+                # Both are written while the window is created, the language first.
                 settings = harness.wait_for(lambda: (s := self.settings_file()) and "PeerForward=" in s and s,
                                             10, what="the settings file")
                 self.assertIn("Language=%s" % language, settings)
@@ -108,7 +108,7 @@ class FirstPage(InstallerTestCase):
         with open(os.path.join(folder, "config.ini"), "w") as f:
             f.write("[Settings]\r\nPeerForward=off\r\n")
         window = self.start_wizard()
-        # The peer setting is looked at after the first frame, before the icons are set.
+        # The window is created (and the peer setting looked at) before its icons are set.
         harness.wait_for(lambda: window_icons(self.display, window), 20, what="the window's icons")
         self.assertIn("Language=", self.settings_file())
         self.assertIn("PeerForward=off", self.settings_file())

@@ -31,23 +31,31 @@ void RestrictDllSearchToSystemFolder() {
   if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-// Loading the icons takes a few milliseconds: a worker loads them while the window is created.
-class IconLoader {
+// Choosing the font face and loading the icons take a few milliseconds each: a worker does both
+// while the window is created (the face first: laying the window out needs it).
+class StartupLoader {
  public:
-  IconLoader() {
+  StartupLoader() {
     try {
-      worker_ = std::thread([this] { icons_ = LoadWindowIcons(CPaintManagerUI::GetResourceDll(), kIconId); });
+      worker_ = std::thread([this] {
+        try {
+          CPaintManagerUI::WarmUpText();
+        } catch (...) {
+          // The layout does it itself.
+        }
+        icons_ = LoadWindowIcons(CPaintManagerUI::GetResourceDll(), kIconId);
+      });
     } catch (...) {
-      // No worker: Take loads them on the window's thread.
+      // No worker: the layout chooses the face, and TakeIcons loads the icons, on the window's thread.
     }
   }
-  IconLoader(const IconLoader&) = delete;
-  IconLoader& operator=(const IconLoader&) = delete;
-  ~IconLoader() {
+  StartupLoader(const StartupLoader&) = delete;
+  StartupLoader& operator=(const StartupLoader&) = delete;
+  ~StartupLoader() {
     if (worker_.joinable()) worker_.join();
   }
 
-  WindowIcons Take() {
+  WindowIcons TakeIcons() {
     if (!worker_.joinable()) return LoadWindowIcons(CPaintManagerUI::GetResourceDll(), kIconId);
     worker_.join();
     return std::move(icons_);
@@ -60,7 +68,7 @@ class IconLoader {
 
 // The wizard on the main thread until a quit message ends its loop.
 int RunWizard(const RunValues& values) {
-  IconLoader icons;
+  StartupLoader loader;
   Installation installation(values, CPaintManagerUI::GetResourceDll());
   auto* frame = new CInstallFrameWnd(installation, values.language);
   const std::wstring title = WindowTitle(values.language);
@@ -72,7 +80,7 @@ int RunWizard(const RunValues& values) {
     delete frame;
     return kExitFailed;
   }
-  frame->SetIconsAfterFirstFrame(icons.Take());
+  frame->SetIconsAfterFirstFrame(loader.TakeIcons());
   frame->CenterWindow();
   ShowWindow(frame->GetHWND(), SW_SHOW);  // the preparation starts on the first paint
   CPaintManagerUI::MessageLoop();

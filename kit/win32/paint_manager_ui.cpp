@@ -215,7 +215,6 @@ bool CPaintManagerUI::OfferKey(const MSG& msg) {
 CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
-  if (textWarmUp_.joinable()) textWarmUp_.join();
   Unbind();
   SetTextRenderer(nullptr);  // the tree may outlive our renderer by a moment
 }
@@ -240,21 +239,11 @@ void CPaintManagerUI::Init(HWND hWnd) {
   SetClientSize(ClientSize(hWnd));
 }
 
-void CPaintManagerUI::PrepareFirstPaint() {
-  PrefetchImages();
-  if (textWarmUp_.joinable()) return;
-  try {
-    textWarmUp_ = std::thread([] {
-      try {
-        KitFontFace();
-        LineBreaksAfter(L"a b", 3);
-      } catch (...) {
-        // The paint does it itself.
-      }
-    });
-  } catch (...) {
-    // No worker: the paint does it itself.
-  }
+void CPaintManagerUI::PrepareFirstPaint() { PrefetchImages(); }
+
+void CPaintManagerUI::WarmUpText() {
+  KitFontFace();
+  LineBreaksAfter(L"a b", 3);
 }
 
 void CPaintManagerUI::AfterFirstFrame(std::function<void()> job) {

@@ -63,10 +63,12 @@ class CPaintManagerUI : public CPaintManagerCore {
   // the message was consumed. Messages of the real edit field pass normally.
   static bool TranslateMessage(const MSG* msg);
 
-  // Once the tree is attached, before the window is shown: the first page's images are decoded
-  // on a worker, and on another the font face is chosen and the line breaker loaded, which the
-  // first paint would otherwise wait for.
+  // Once the tree is attached, before the window is shown: the tree is laid out and the first
+  // page's images are decoded on workers, which the first paint would otherwise wait for.
   void PrepareFirstPaint();
+  // Chooses the kit's font face and loads the line breaker, which laying out the first window
+  // waits for otherwise: for a worker started before that window is built.
+  static void WarmUpText();
   // Runs `job` on the window's thread once the first frame is on the screen: the window system
   // shows a paint when the thread next waits for messages, so work that the first frame need
   // not wait for (the window's icons) goes here instead of before the paint.
@@ -116,7 +118,6 @@ class CPaintManagerUI : public CPaintManagerCore {
   std::unique_ptr<CEditField> edit_;
   std::unique_ptr<CTooltip> tooltip_;
   CAccessibleHost* accessible_ = nullptr;  // created at the first WM_GETOBJECT
-  std::thread textWarmUp_;  // of PrepareFirstPaint; joined before this object goes
   bool framePainted_ = false;
   std::vector<std::function<void()>> afterFirstFrame_;
 

@@ -69,11 +69,6 @@ LRESULT CInstallFrameWnd::OnCreate() {
   return 0;
 }
 
-void CInstallFrameWnd::SetIconsAfterFirstFrame(WindowIcons icons) {
-  auto shared = std::make_shared<WindowIcons>(std::move(icons));
-  m_pm.AfterFirstFrame([this, shared] { SetIcons(std::move(*shared)); });
-}
-
 void CInstallFrameWnd::ApplyCommandLine() {
   if (m_installation.IsPassive()) {
     if (m_pCloseBtn) m_pCloseBtn->SetEnabled(false);

@@ -38,9 +38,6 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   void OnFinalMessage(HWND hWnd) override;
-  // The taskbar's and the title's icons wait for the first frame: setting them costs the window
-  // system a few milliseconds that nobody sees.
-  void SetIconsAfterFirstFrame(DuiLib::WindowIcons icons);
 
   // The wizard logic: every notification of the window's controls.
   void Notify(DuiLib::TNotifyUI& msg) override;

@@ -80,7 +80,7 @@ int RunWizard(const RunValues& values) {
     delete frame;
     return kExitFailed;
   }
-  frame->SetIconsAfterFirstFrame(loader.TakeIcons());
+  frame->SetIcons(loader.TakeIcons());
   frame->CenterWindow();
   ShowWindow(frame->GetHWND(), SW_SHOW);  // the preparation starts on the first paint
   CPaintManagerUI::MessageLoop();

@@ -25,9 +25,6 @@ namespace {
 
 HINSTANCE g_instance = nullptr;
 
-// Below the ids the core hands out to control timers.
-constexpr UINT_PTR kAfterFirstFrameTimer = 0x0FFF;
-
 // Every bound paint manager, for the keyboard pre-translation of the message loops.
 std::mutex g_managersLock;
 std::vector<CPaintManagerUI*> g_managers;
@@ -246,28 +243,6 @@ void CPaintManagerUI::WarmUpText() {
   LineBreaksAfter(L"a b", 3);
 }
 
-void CPaintManagerUI::AfterFirstFrame(std::function<void()> job) {
-  if (framePainted_ && hwnd_) {
-    job();
-    return;
-  }
-  afterFirstFrame_.push_back(std::move(job));
-}
-
-// The timer fires only after the thread has waited for messages, which is when the window
-// system takes the frame; a posted message would come before that wait.
-void CPaintManagerUI::OnFramePainted() {
-  if (std::exchange(framePainted_, true) || afterFirstFrame_.empty()) return;
-  if (!::SetTimer(hwnd_, kAfterFirstFrameTimer, USER_TIMER_MINIMUM, nullptr)) RunAfterFirstFrameJobs();
-}
-
-void CPaintManagerUI::RunAfterFirstFrameJobs() {
-  ::KillTimer(hwnd_, kAfterFirstFrameTimer);
-  std::vector<std::function<void()>> jobs = std::move(afterFirstFrame_);
-  afterFirstFrame_.clear();
-  for (const std::function<void()>& job : jobs) job();
-}
-
 void CPaintManagerUI::Unbind() {
   if (!hwnd_) return;
   DropQueuedJobs();
@@ -410,8 +385,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       OnChar(static_cast<wchar_t>(wParam));
       return true;
     case WM_TIMER:
-      if (wParam == kAfterFirstFrameTimer) RunAfterFirstFrameJobs();
-      else OnTimer(static_cast<int>(wParam));
+      OnTimer(static_cast<int>(wParam));
       return true;
     case WM_KILLFOCUS:
       OnWindowFocusLost();
@@ -551,7 +525,6 @@ void CPaintManagerUI::OnPaint() {
     if (hwnd_) {
       BitBlt(dc, area.left, area.top, area.Width(), area.Height(), backBuffer_.dc(), area.left, area.top, SRCCOPY);
       if (edit_) edit_->Reposition();
-      OnFramePainted();
     }
   }
   EndPaint(hwnd, &ps);
@@ -602,7 +575,6 @@ void CPaintManagerUI::ComposeLayered() {
   SIZE size = {width, height};
   UpdateLayeredWindow(hwnd_, nullptr, nullptr, &size, backBuffer_.dc(), &source, 0, &blend, ULW_ALPHA);
   if (edit_) edit_->Reposition();
-  OnFramePainted();
 }
 
 // ---- host hooks ----

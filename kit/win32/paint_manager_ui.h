@@ -11,8 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "kit/core/paint_manager.h"
 #include "kit/win32/gdi_handles.h"
@@ -69,10 +67,6 @@ class CPaintManagerUI : public CPaintManagerCore {
   // Chooses the kit's font face and loads the line breaker, which laying out the first window
   // waits for otherwise: for a worker started before that window is built.
   static void WarmUpText();
-  // Runs `job` on the window's thread once the first frame is on the screen: the window system
-  // shows a paint when the thread next waits for messages, so work that the first frame need
-  // not wait for (the window's icons) goes here instead of before the paint.
-  void AfterFirstFrame(std::function<void()> job);
 
   // --- host hooks ---
   void Invalidate(const UiRect& r) override;
@@ -91,8 +85,6 @@ class CPaintManagerUI : public CPaintManagerCore {
 
  private:
   void OnPaint();
-  void OnFramePainted();
-  void RunAfterFirstFrameJobs();
   void ForgetWaitingPaint();  // the update region was emptied or cut
   // WM_DPICHANGED: the window moved to a display of another scale.
   void OnDpiChanged(int dpi, const RECT* suggested);
@@ -118,8 +110,6 @@ class CPaintManagerUI : public CPaintManagerCore {
   std::unique_ptr<CEditField> edit_;
   std::unique_ptr<CTooltip> tooltip_;
   CAccessibleHost* accessible_ = nullptr;  // created at the first WM_GETOBJECT
-  bool framePainted_ = false;
-  std::vector<std::function<void()>> afterFirstFrame_;
 
   // Jobs of RunOnUiThread from other threads, in call order; guarded by a process-wide lock.
   struct UiJob;

@@ -449,25 +449,6 @@ TEST_F(UiWindowTest, TheLayoutSizesTheWindowAndTheFirstVisiblePaintRaisesWindowI
   EXPECT_TRUE(Noted(trace, L"windowinit"));
 }
 
-// Work put off until the first frame runs once that frame is painted and the thread has waited
-// for messages, in the order given; asked for later, it runs at once.
-TEST_F(UiWindowTest, WorkAfterTheFirstFrameRunsOnceThePaintHasBeenShown) {
-  Open(L"<Window size=\"160,90\"><VerticalLayout bkcolor=\"#FF336699\"/></Window>");
-  std::vector<std::wstring> ran;
-  window->m_pm.AfterFirstFrame([&] { ran.push_back(Noted(trace, L"windowinit") ? L"first" : L"before the paint"); });
-  window->m_pm.AfterFirstFrame([&] { ran.push_back(L"second"); });
-  UpdateWindow(window->GetHWND());  // hidden: nothing is painted, nothing runs
-  PumpUntil([] { return (HIWORD(GetQueueStatus(QS_ALLINPUT)) & QS_ALLINPUT) == 0; });
-  EXPECT_TRUE(ran.empty());
-  ShowWindow(window->GetHWND(), SW_SHOWNA);
-  UpdateWindow(window->GetHWND());
-  EXPECT_TRUE(ran.empty()) << "not from inside the paint";
-  ASSERT_TRUE(PumpUntil([&] { return ran.size() == 2; }));
-  EXPECT_EQ(ran, (std::vector<std::wstring>{L"first", L"second"}));
-  window->m_pm.AfterFirstFrame([&] { ran.push_back(L"later"); });
-  EXPECT_EQ(ran.back(), L"later");
-}
-
 // Requests inside an area that already waits for a paint are not passed on again; whatever was
 // asked for must still be in the update region, and asking again after a paint counts again.
 TEST_F(UiWindowTest, InvalidatedAreasWaitForThePaintAndCountAgainAfterIt) {

@@ -210,6 +210,18 @@ class UpdateCase(InstallerTestCase):
         self.assertIsNone(proc.poll(), "the holder could not open " + windows_path)
         return let_go
 
+    def wizard_failure_lines(self, containing):
+        """Installs over the existing installation in the wizard and returns the lines of the failure
+        popup's message that contain `containing`."""
+        window = self.start_wizard("/LOG=" + LOG)
+        self.wait_pixel(366, 332, (0x41, 0x90, 0xE4))  # the existing installation's page: "继续安装"
+        window.click(*GOTO_INSTALL_BUTTON)
+
+        def message():
+            elements = a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or []
+            return [e.name for e in elements if containing in e.name]
+        return harness.wait_for(message, 90, interval=1.0, what="the popup's message")
+
     def silent(self, *args, exe=harness.SETUP_EXE):
         # With the display: a program it starts would otherwise start Wine's desktop without one,
         # and no later wizard of the prefix could open its window.
@@ -237,14 +249,7 @@ class FailedUpdates(UpdateCase):
         self.install_old_version()
         before = self.state()
         let_go = self.hold(DEFAULT_DIR + r"\quor_server_lib.dll")
-        window = self.start_wizard("/LOG=" + LOG)
-        self.wait_pixel(366, 332, (0x41, 0x90, 0xE4))  # the existing installation's page: "继续安装"
-        window.click(*GOTO_INSTALL_BUTTON)
-
-        def message():
-            elements = a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or []
-            return [e.name for e in elements if "quor_server_lib.dll" in e.name]
-        self.assertEqual(harness.wait_for(message, 90, interval=1.0, what="the popup's message"),
+        self.assertEqual(self.wizard_failure_lines("quor_server_lib.dll"),
                          ["安装失败，文件 quor_server_lib.dll 正被其他程序使用，请关闭后重试。"])
         let_go()
         self.installer.kill()
@@ -369,15 +374,7 @@ class FailedShortcuts(UpdateCase):
         self.install_old_version()
         self.put_file_in_the_way()
         before = self.state()
-        window = self.start_wizard("/LOG=" + LOG)
-        self.wait_pixel(366, 332, (0x41, 0x90, 0xE4))  # the existing installation's page: "继续安装"
-        window.click(*GOTO_INSTALL_BUTTON)
-
-        def message():
-            elements = a11y.tree(self.prefix, self.display, "VELDGUIFoundation") or []
-            return [e.name for e in elements if "快捷方式" in e.name]
-        self.assertEqual(harness.wait_for(message, 90, interval=1.0, what="the popup's message"),
-                         ["安装失败，无法在 %s 中创建快捷方式。" % START_MENU])
+        self.assertEqual(self.wizard_failure_lines("快捷方式"), ["安装失败，无法在 %s 中创建快捷方式。" % START_MENU])
         self.installer.kill()
         self.prefix.end_processes()
         self.assert_as_before(before)

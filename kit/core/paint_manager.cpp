@@ -133,6 +133,12 @@ void CPaintManagerCore::PrefetchImages() {
   images_.Prefetch(requests, scale_);
 }
 
+std::vector<ShownText> CPaintManagerCore::ListShownTexts() const {
+  std::vector<ShownText> texts;
+  if (root_) root_->ListTexts(texts);
+  return texts;
+}
+
 bool CPaintManagerCore::PaintImageItem(CCanvas& canvas, const ImageDrawItem& item,
                                        const UiRect& control) {
   return images_.Paint(canvas, item, control, scale_);

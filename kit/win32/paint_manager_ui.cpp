@@ -240,6 +240,22 @@ void CPaintManagerUI::PrepareFirstPaint() {
   PrefetchImages();
   // A layered window paints into a buffer of its whole window size, when it composes.
   if (!IsLayered()) StartMakingBackBuffer(ClientSize(hwnd_));
+  StartWarmingGlyphs();
+}
+
+void CPaintManagerUI::StartWarmingGlyphs() {
+  if (glyphWarmer_.joinable()) return;
+  try {
+    glyphWarmer_ = std::thread([texts = ListShownTexts()] {
+      try {
+        WarmUpGlyphs(texts);
+      } catch (...) {
+        // Nothing readied: the paint renders them itself.
+      }
+    });
+  } catch (...) {
+    // No worker: the paint renders them itself.
+  }
 }
 
 void CPaintManagerUI::StartMakingBackBuffer(UiSize client) {
@@ -273,6 +289,7 @@ void CPaintManagerUI::WarmUpText() {
 
 void CPaintManagerUI::Unbind() {
   if (backBufferMaker_.joinable()) backBufferMaker_.join();
+  if (glyphWarmer_.joinable()) glyphWarmer_.join();
   if (!hwnd_) return;
   DropQueuedJobs();
   {

@@ -63,8 +63,8 @@ class CPaintManagerUI : public CPaintManagerCore {
   static bool TranslateMessage(const MSG* msg);
 
   // Once the tree is attached, before the window is shown: the tree is laid out, the first
-  // page's images are decoded on workers, and the back buffer is made on another, which the
-  // first paint would otherwise wait for.
+  // page's images are decoded on workers, the back buffer is made on another, and a third
+  // renders the first page's characters once, which the first paint would otherwise wait for.
   void PrepareFirstPaint();
   // Chooses the kit's font face and loads the line breaker, which laying out the first window
   // waits for otherwise: for a worker started before that window is built.
@@ -92,6 +92,8 @@ class CPaintManagerUI : public CPaintManagerCore {
   // The back buffer the worker made, when it has this size: true when it was taken (it is
   // cleared already).
   bool TakeMadeBackBuffer(UiSize client);
+  // Readies the system's fonts and glyphs for the texts the first paint draws, on a worker.
+  void StartWarmingGlyphs();
   void ForgetWaitingPaint();  // the update region was emptied or cut
   // WM_DPICHANGED: the window moved to a display of another scale.
   void OnDpiChanged(int dpi, const RECT* suggested);
@@ -114,6 +116,7 @@ class CPaintManagerUI : public CPaintManagerCore {
   DibSection backBuffer_;
   std::thread backBufferMaker_;
   DibSection madeBackBuffer_;  // the worker's alone until it is joined
+  std::thread glyphWarmer_;    // uses nothing of this object
   bool trackingLeave_ = false;
   bool keyOffered_ = false;  // this WM_KEYDOWN went to the core in pre-translation already
   std::unique_ptr<CEditField> edit_;

@@ -379,6 +379,19 @@ TEST_F(ScaledWindow, PartsOfAStripPaintTheSameWhetherThePrefetchOrThePaintMakesT
   }
 }
 
+TEST_F(ScaledWindow, TheShownTextsAreListedInTheDeviceFontsTheyAreDrawnIn) {
+  Open(144, "<Label text=\"ab\"/><Button text=\"cd\"/><Control text=\"not drawn\"/>"
+            "<VerticalLayout visible=\"false\"><Label text=\"hidden\"/></VerticalLayout><Control/>");
+  const std::vector<ShownText> texts = window_->ListShownTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  const FontSpec device = DpiScale(144).Font(window_->GetDefaultFont());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i].text, i == 0 ? L"ab" : L"cd");
+    EXPECT_EQ(texts[i].font.size, device.size);
+    EXPECT_EQ(texts[i].font.face, device.face);
+  }
+}
+
 TEST_F(ScaledWindow, AMissingTwoTimesCopyIsLookedForOncePerScale) {
   Open(144, "<Control width=\"4\" height=\"4\" bkimage=\"lone.png\"/><Control/>");
   Paint();

@@ -104,7 +104,11 @@ const std::wstring& KitFontFace() {
   return face;
 }
 
-CGdiTextRenderer::CGdiTextRenderer() : measureDC_(CreateCompatibleDC(nullptr)) {}
+CGdiTextRenderer::CGdiTextRenderer() {
+  // Of the same format as the scratch bitmap the runs are rendered in, so that the system keeps
+  // one font instance for both.
+  measure_.Resize(1, 1);
+}
 
 CGdiTextRenderer::CachedFont& CGdiTextRenderer::Lookup(const FontSpec& font) {
   const Key key = KeyOf(font);
@@ -126,9 +130,9 @@ CGdiTextRenderer::CachedFont& CGdiTextRenderer::Lookup(const FontSpec& font) {
     LOGFONTW base = BaseLogFont();
     cached.font.reset(CreateFontIndirectW(&base));
   }
-  if (measureDC_ && cached.font) {
-    ScopedSelect select(measureDC_.get(), cached.font.get());
-    GetTextMetricsW(measureDC_.get(), &cached.metrics);
+  if (measure_.dc() && cached.font) {
+    ScopedSelect select(measure_.dc(), cached.font.get());
+    GetTextMetricsW(measure_.dc(), &cached.metrics);
   }
   return fonts_.emplace(key, std::move(cached)).first->second;
 }
@@ -145,12 +149,12 @@ FontMetrics CGdiTextRenderer::GetMetrics(const FontSpec& font) {
 }
 
 int CGdiTextRenderer::MeasureRun(const FontSpec& font, const wchar_t* text, size_t len) {
-  if (!measureDC_ || len == 0) return 0;
+  if (!measure_.dc() || len == 0) return 0;
   CachedFont& cached = Lookup(font);
-  ScopedSelect select(measureDC_.get(), cached.font.get());
+  ScopedSelect select(measure_.dc(), cached.font.get());
   SIZE size = {};
   int n = static_cast<int>(std::min<size_t>(len, INT_MAX));
-  if (!GetTextExtentPoint32W(measureDC_.get(), text, n, &size)) return 0;
+  if (!GetTextExtentPoint32W(measure_.dc(), text, n, &size)) return 0;
   return size.cx;
 }
 

@@ -49,7 +49,7 @@ class CGdiTextRenderer : public ITextRenderer {
 
   using Key = std::tuple<std::wstring, int, bool, bool, bool>;  // as the font's description
   std::map<Key, CachedFont> fonts_;
-  UniqueDC measureDC_;
+  DibSection measure_;  // a 1 x 1 section the fonts are measured in
   DibSection scratch_;  // glyphs are rendered white on black here
 };
 

@@ -82,12 +82,6 @@ struct ShownImage {
   UiRect control;
 };
 
-// A text a shown control paints, with the device font it is drawn in.
-struct ShownText {
-  FontSpec font;
-  std::wstring text;
-};
-
 class CControlUI {
  public:
   CControlUI();

@@ -10,7 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include "kit/core/control.h"
 #include "kit/core/text.h"
 #include "kit/win32/gdi_handles.h"
 

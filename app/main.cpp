@@ -69,8 +69,11 @@ class StartupLoader {
 // The wizard on the main thread until a quit message ends its loop.
 int RunWizard(const RunValues& values) {
   StartupLoader loader;
+  // Written while the worker above loads the window system: the window would otherwise wait for
+  // the settings file as it is made.
+  const std::wstring language = StoreWizardSettings(values.language);
   Installation installation(values, CPaintManagerUI::GetResourceDll());
-  auto* frame = new CInstallFrameWnd(installation, values.language);
+  auto* frame = new CInstallFrameWnd(installation, language);
   const std::wstring title = WindowTitle(values.language);
   if (!frame->Create(nullptr, title.c_str(), WS_MINIMIZEBOX, WS_EX_APPWINDOW | WS_EX_STATICEDGE,
                      0, 0, 616, 397, nullptr)) {

@@ -32,7 +32,9 @@ void RestrictDllSearchToSystemFolder() {
 }
 
 // Choosing the font face and loading the icons take a few milliseconds each: a worker does both
-// while the window is created (the face first: laying the window out needs it).
+// while the window is created (the face first: laying the window out needs it). It then loads
+// the COM library, which the system's input method support loads when the window first takes
+// the keyboard focus as it is shown, so that it is ready by then; it stays for the process.
 class StartupLoader {
  public:
   StartupLoader() {
@@ -44,6 +46,7 @@ class StartupLoader {
           // The layout does it itself.
         }
         icons_ = LoadWindowIcons(CPaintManagerUI::GetResourceDll(), kIconId);
+        LoadSystemLibrary(L"ole32.dll");
       });
     } catch (...) {
       // No worker: the layout chooses the face, and TakeIcons loads the icons, on the window's thread.

@@ -47,11 +47,7 @@ LRESULT CInstallFrameWnd::OnCreate() {
   if (CPaintManagerUI::GetResourceZip().empty() && !LoadSkinArchive(CPaintManagerUI::GetResourceDll()))
     return 0;
 
-  // The language in effect is the stored one: the chosen one once it is written.
-  const bool written = WriteSetting(L"Language", m_sLanguage);
-  CPaintManagerUI::SetLang(written ? m_sLanguage : ReadSetting(L"Language", m_sLanguage));
-
-  if (ReadSetting(L"PeerForward", L"Default") != L"off") WriteSetting(L"PeerForward", L"on");
+  CPaintManagerUI::SetLang(m_sLanguage);
 
   CDialogBuilderCallbackEx factory;
   CDialogBuilder builder;

@@ -31,7 +31,8 @@ enum class ModeButton : int { kShowDetail = 0, kShowQuick = 1 };
 
 class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public InstallObserver {
  public:
-  // `language`: the UI language, "zh_cn" or "en", written to the settings file and handed to the kit.
+  // `language`: the UI language in effect, "zh_cn" or "en" as stored (see StoreWizardSettings),
+  // handed to the kit as the window is made.
   CInstallFrameWnd(Installation& installation, const std::wstring& language);
 
   LPCTSTR GetWindowClassName() const override { return L"UIMainFrame"; }

@@ -32,7 +32,9 @@ void RestrictDllSearchToSystemFolder() {
 }
 
 // Choosing the font face and loading the icons take a few milliseconds each: a worker does both
-// while the window is created (the face first: laying the window out needs it).
+// while the window is created (the face first: laying the window out needs it). It then loads
+// the COM library, which the system's input method support loads when the window first takes
+// the keyboard focus as it is shown, so that it is ready by then; it stays for the process.
 class StartupLoader {
  public:
   StartupLoader() {
@@ -44,6 +46,7 @@ class StartupLoader {
           // The layout does it itself.
         }
         icons_ = LoadWindowIcons(CPaintManagerUI::GetResourceDll(), kIconId);
+        LoadSystemLibrary(L"ole32.dll");
       });
     } catch (...) {
       // No worker: the layout chooses the face, and TakeIcons loads the icons, on the window's thread.
@@ -69,8 +72,11 @@ class StartupLoader {
 // The wizard on the main thread until a quit message ends its loop.
 int RunWizard(const RunValues& values) {
   StartupLoader loader;
+  // Written while the worker above loads the window system: the window would otherwise wait for
+  // the settings file as it is made.
+  const std::wstring language = StoreWizardSettings(values.language);
   Installation installation(values, CPaintManagerUI::GetResourceDll());
-  auto* frame = new CInstallFrameWnd(installation, values.language);
+  auto* frame = new CInstallFrameWnd(installation, language);
   const std::wstring title = WindowTitle(values.language);
   if (!frame->Create(nullptr, title.c_str(), WS_MINIMIZEBOX, WS_EX_APPWINDOW | WS_EX_STATICEDGE,
                      0, 0, 616, 397, nullptr)) {

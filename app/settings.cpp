@@ -75,3 +75,10 @@ bool WriteSetting(const std::wstring& key, const std::wstring& value) {
 }
 
 std::wstring ReadInstallModeSetting() { return ReadSetting(L"QUOR-RDS", L"Default"); }
+
+std::wstring StoreWizardSettings(const std::wstring& language) {
+  // The value read after a successful write is the one written: only a failed write reads back.
+  const std::wstring inEffect = WriteSetting(L"Language", language) ? language : ReadSetting(L"Language", language);
+  if (ReadSetting(L"PeerForward", L"Default") != L"off") WriteSetting(L"PeerForward", L"on");
+  return inEffect;
+}

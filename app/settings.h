@@ -12,3 +12,9 @@ bool WriteSetting(const std::wstring& key, const std::wstring& value);
 
 // The remembered edition: the "QUOR-RDS" key, "Default" when nothing is stored.
 std::wstring ReadInstallModeSetting();
+
+// What the wizard stores as its window is made: the chosen UI language, and "PeerForward" set to
+// "on" unless it is exactly "off" (a user or the product may have turned it off). Returns the
+// language in effect, the stored one: the chosen one, unless the write failed and the file holds
+// an older value.
+std::wstring StoreWizardSettings(const std::wstring& language);

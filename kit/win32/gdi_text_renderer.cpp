@@ -39,23 +39,21 @@ bool FaceInstalled(HDC dc, const wchar_t* face) {
 }
 
 std::wstring ChooseFace() {
-  HDC dc = GetDC(nullptr);
+  // A memory DC sees the same fonts as the screen's, and takes no window-system connection for
+  // the thread that chooses (at start, a worker beside the window's creation).
+  UniqueDC dc(CreateCompatibleDC(nullptr));
   if (!dc) return kPreferredFace;
-  std::wstring chosen = kPreferredFace;
-  if (!FaceInstalled(dc, kPreferredFace)) {
-    LOGFONTW lf = {};
-    lf.lfCharSet = GB2312_CHARSET;
-    FaceSearch chinese;
-    EnumFontFamiliesExW(dc, &lf, CollectFace, reinterpret_cast<LPARAM>(&chinese), 0);
-    auto has = [&](const wchar_t* face) {
-      return std::find(chinese.faces.begin(), chinese.faces.end(), face) != chinese.faces.end();
-    };
-    auto best = std::find_if(std::begin(kStandInFaces), std::end(kStandInFaces), has);
-    if (best != std::end(kStandInFaces)) chosen = *best;
-    else if (!chinese.faces.empty()) chosen = chinese.faces.front();
-  }
-  ReleaseDC(nullptr, dc);
-  return chosen;
+  if (FaceInstalled(dc.get(), kPreferredFace)) return kPreferredFace;
+  LOGFONTW lf = {};
+  lf.lfCharSet = GB2312_CHARSET;
+  FaceSearch chinese;
+  EnumFontFamiliesExW(dc.get(), &lf, CollectFace, reinterpret_cast<LPARAM>(&chinese), 0);
+  auto has = [&](const wchar_t* face) {
+    return std::find(chinese.faces.begin(), chinese.faces.end(), face) != chinese.faces.end();
+  };
+  auto best = std::find_if(std::begin(kStandInFaces), std::end(kStandInFaces), has);
+  if (best != std::end(kStandInFaces)) return *best;
+  return chinese.faces.empty() ? kPreferredFace : chinese.faces.front();
 }
 
 LOGFONTW BaseLogFont() {

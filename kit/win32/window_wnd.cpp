@@ -151,13 +151,15 @@ void CWindowWnd::SetIcon(UINT nRes) {
 
 void CWindowWnd::SetIcons(WindowIcons icons) {
   if (!m_hWnd) return;
-  if (icons.big) {
-    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.big.get()));
-    m_bigIcon = std::move(icons.big);
-  }
+  // The small one first: a window given a large icon and no small one makes itself a small copy
+  // of the large one (from the program's resource), which the small one would then replace.
   if (icons.small) {
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.small.get()));
     m_smallIcon = std::move(icons.small);
+  }
+  if (icons.big) {
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.big.get()));
+    m_bigIcon = std::move(icons.big);
   }
 }
 

@@ -141,4 +141,33 @@ TEST_F(SettingsFile, PathTooLongForTheBufferIsNotUsed) {
   EXPECT_EQ(ReadSetting(L"Language", L"zh_cn"), L"zh_cn");
 }
 
+TEST_F(SettingsFile, WizardStoresTheLanguageAndSeedsThePeerSwitch) {
+  struct Case {
+    const char* before;  // the file's text, or none
+    const wchar_t* language;
+    const wchar_t* after;
+  };
+  const Case cases[] = {
+      {nullptr, L"zh_cn", L"[Settings]\r\nLanguage=zh_cn\r\nPeerForward=on\r\n"},
+      {"[Settings]\r\nLanguage=zh_cn\r\nPeerForward=off\r\n", L"en",
+       L"[Settings]\r\nLanguage=en\r\nPeerForward=off\r\n"},  // "off" is left alone
+      {"[Settings]\r\nPeerForward=Off\r\n", L"en", L"[Settings]\r\nPeerForward=on\r\nLanguage=en\r\n"},
+      {"[Settings]\r\nPeerForward=\r\n", L"en", L"[Settings]\r\nPeerForward=on\r\nLanguage=en\r\n"},
+  };
+  for (const Case& c : cases) {
+    DeleteFileW(file_.c_str());
+    if (c.before) WriteConfig(c.before);
+    EXPECT_EQ(StoreWizardSettings(c.language), c.language);
+    EXPECT_EQ(ReadFileText(file_), c.after) << (c.before ? c.before : "no file");
+  }
+}
+
+TEST_F(SettingsFile, WizardLanguageIsTheStoredOneWhenTheFileCannotBeWritten) {
+  WriteConfig("[Settings]\r\nLanguage=en\r\n");
+  ASSERT_TRUE(SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(StoreWizardSettings(L"zh_cn"), L"en");
+  SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFileText(file_), L"[Settings]\r\nLanguage=en\r\n");
+}
+
 }  // namespace

@@ -210,6 +210,13 @@ void CContainerUI::ListImages(std::vector<ShownImage>& images) const {
   }
 }
 
+void CContainerUI::ListTexts(std::vector<ShownText>& texts) const {
+  CControlUI::ListTexts(texts);
+  for (const auto& item : items_) {
+    if (item->IsVisible()) item->ListTexts(texts);
+  }
+}
+
 CControlUI* CContainerUI::FindControlAt(UiPoint pt) {
   if (!visible_ || !GetDevicePos().Contains(pt)) return nullptr;
   if (ScrollBarShown()) {

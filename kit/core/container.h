@@ -43,6 +43,7 @@ class CContainerUI : public CControlUI {
   CControlUI* FindControlAt(UiPoint pt) override;
   bool DoEvent(TEventUI& event) override;
   void ListImages(std::vector<ShownImage>& images) const override;
+  void ListTexts(std::vector<ShownText>& texts) const override;
 
  protected:
   // The item rectangle less the inset and less a visible vertical scroll bar.

@@ -241,6 +241,8 @@ void CControlUI::ListImages(std::vector<ShownImage>& images) const {
   if (!bkImage_.IsEmpty()) images.push_back({&bkImage_, GetDevicePos()});
 }
 
+void CControlUI::ListTexts(std::vector<ShownText>&) const {}
+
 void CControlUI::PaintText(CCanvas&) {}
 
 void CControlUI::PaintBorder(CCanvas& canvas) {

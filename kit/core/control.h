@@ -170,6 +170,9 @@ class CControlUI {
   // Adds the images a paint of the control in its present state draws (a container's visible
   // children's too), for decoding them before the paint: the background and the state image.
   virtual void ListImages(std::vector<ShownImage>& images) const;
+  // Adds the texts a paint of the control draws, in their device fonts (a container's visible
+  // children's too), for readying the fonts and glyphs before the paint.
+  virtual void ListTexts(std::vector<ShownText>& texts) const;
 
   // Watched by CWeakRef: code that goes on after a notification checks the control still exists.
   const CLifeToken& LifeToken() const { return life_; }

@@ -34,6 +34,8 @@ class CLabelUI : public CControlUI {
 
   UiSize EstimateSize(UiSize available) override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+  // The text in the label's own font (html-style text's markup and other fonts aside).
+  void ListTexts(std::vector<ShownText>& texts) const override;
 
  protected:
   void PaintText(CCanvas& canvas) override;

@@ -5,8 +5,11 @@
 
 namespace DuiLib {
 
-CImageCache::~CImageCache() {
-  for (std::thread& worker : prefetch_) worker.join();
+CImageCache::~CImageCache() { JoinPrefetch(); }
+
+void CImageCache::JoinPrefetch() {
+  for (std::thread& worker : prefetch_)
+    if (worker.joinable()) worker.join();
 }
 
 void CImageCache::WaitForPrefetched(std::unique_lock<std::mutex>& lock, const std::wstring& file) {
@@ -75,10 +78,11 @@ void CImageCache::Prefetch(const std::vector<ImageRequest>& images, const DpiSca
       const std::wstring file = twoTimes ? TwoTimesName(oneX) : oneX;
       if (!images_.count(file) && prefetching_.insert(file).second) mine.push_back({file, true, oneX, {}});
       if (mine.size() != before) turn = (turn + 1) % kPrefetchWorkers;
-      if (image.stretched.cx <= 0 || image.stretched.cy <= 0) continue;
+      const bool stretched = image.use.stretched.cx > 0 && image.use.stretched.cy > 0;
+      if (!stretched && image.use.source == UiRect{}) continue;  // the image itself is all it needs
       for (std::vector<Read>& group : reads)
         for (Read& read : group)
-          if (read.decoded && read.file == file) read.stretched.push_back(image.stretched);
+          if (read.decoded && read.file == file) read.uses.push_back(image.use);
     }
   }
   for (const std::vector<Read>& group : reads) {
@@ -96,22 +100,47 @@ void CImageCache::Prefetch(const std::vector<ImageRequest>& images, const DpiSca
   }
 }
 
-bool CImageCache::IsDrawnAsItIs(const std::wstring& oneX, const Bitmap& decoded, const DpiScale& scale,
-                                UiRect& source) {
+int CImageCache::DrawnDensity(const std::wstring& oneX, const Bitmap& decoded, const DpiScale& scale,
+                              UiSize& oneXSize) {
   if (scale.IsUnity()) {
-    source = {0, 0, decoded.width, decoded.height};
-    return true;
+    oneXSize = {decoded.width, decoded.height};
+    return 1;
   }
-  UiSize size;
   {
     std::lock_guard<std::mutex> lock(lock_);
     auto known = sizes_.find(oneX);
-    if (known == sizes_.end()) return false;
-    size = known->second;
+    if (known == sizes_.end()) return 0;
+    oneXSize = known->second;
   }
-  source = {0, 0, size.cx, size.cy};
-  const UiRect part = scale.Rect(source);
-  return TakesTwoTimes(scale, &decoded, size) && part.Width() == decoded.width && part.Height() == decoded.height;
+  // Above 96 DPI the prefetch decodes the 2x image, which the paint takes where it fits.
+  return TakesTwoTimes(scale, &decoded, oneXSize) ? 2 : 0;
+}
+
+void CImageCache::MakeAhead(const Read& read, const Bitmap& decoded, const DpiScale& scale, Made& parts,
+                            Made& fits) {
+  UiSize oneX;
+  const int density = DrawnDensity(read.oneX, decoded, scale, oneX);
+  if (density == 0) return;
+  for (const ImageUse& use : read.uses) {
+    // At 96 DPI the paint draws a part straight from the image, with nothing made for it.
+    if (scale.IsUnity() && use.source != UiRect{}) continue;
+    ImageDrawItem item;
+    item.source = use.source;
+    const UiRect source = SourceRectOf(item, oneX);
+    if (source.IsEmpty()) continue;
+    const PartAtScale at = LocatePart(source, decoded, density, scale);
+    const Bitmap* part = &decoded;
+    if (!at.whole) {
+      const ImagePartKey key{read.oneX, source.left, source.top, source.right, source.bottom, 0, 0};
+      auto made = parts.find(key);
+      if (made == parts.end()) made = parts.emplace(key, ScalePart(decoded, at)).first;
+      part = &made->second;
+    }
+    const UiSize to = use.stretched;
+    if (to.cx <= 0 || to.cy <= 0 || (to.cx == at.size.cx && to.cy == at.size.cy)) continue;
+    const ImagePartKey key{read.oneX, source.left, source.top, source.right, source.bottom, to.cx, to.cy};
+    if (!fits.count(key)) fits.emplace(key, FitPart(*part, to));
+  }
 }
 
 void CImageCache::PrefetchOne(const Read& read, const DpiScale& scale) {
@@ -119,7 +148,7 @@ void CImageCache::PrefetchOne(const Read& read, const DpiScale& scale) {
   std::unique_ptr<Bitmap> bmp;
   UiSize size;
   bool sized = false;
-  std::map<ImagePartKey, Bitmap> fits;
+  Made parts, fits;
   try {
     std::vector<uint8_t> bytes;
     if (CResourceManager::LoadImageFile(read.file, bytes)) {
@@ -130,20 +159,17 @@ void CImageCache::PrefetchOne(const Read& read, const DpiScale& scale) {
         sized = PngSize(bytes.data(), bytes.size(), size.cx, size.cy);
       }
     }
-    UiRect source;
-    if (bmp && IsDrawnAsItIs(read.oneX, *bmp, scale, source)) {
-      for (UiSize to : read.stretched)
-        fits.emplace(ImagePartKey{read.oneX, 0, 0, source.right, source.bottom, to.cx, to.cy},
-                     ResampleByArea(*bmp, {0, 0, bmp->width, bmp->height}, to.cx, to.cy));
-    }
+    if (bmp) MakeAhead(read, *bmp, scale, parts, fits);
   } catch (...) {
     bmp.reset();
     sized = false;
+    parts.clear();
     fits.clear();
   }
   std::lock_guard<std::mutex> lock(lock_);
   if (bmp) images_.emplace(read.file, std::move(bmp));
   if (sized) sizes_.emplace(read.file, size);
+  prefetchedParts_.merge(parts);
   prefetchedFits_.merge(fits);
   prefetching_.erase(read.file);
   ready_.notify_all();
@@ -176,9 +202,20 @@ bool CImageCache::Paint(CCanvas& canvas, const ImageDrawItem& item, const UiRect
   if (!from) return false;
   const UiRect source = SourceRectOf(item, oneX);
   if (source.IsEmpty()) return true;
-  const Bitmap& part = scaled_.Get(item.file, source, *from, fromTwoTimes ? 2 : 1, scale);
+  const Bitmap& part = ScaledPart(item.file, source, *from, fromTwoTimes ? 2 : 1, scale);
   DrawWhole(canvas, item.file, source, part, ScaleImageItem(item, scale), control);
   return true;
+}
+
+const Bitmap& CImageCache::ScaledPart(const std::wstring& file, const UiRect& source, const Bitmap& from,
+                                      int density, const DpiScale& scale) {
+  if (density == 2) {
+    // Entries are not removed while the scale holds, so the part stays valid unlocked.
+    std::lock_guard<std::mutex> lock(lock_);
+    auto made = prefetchedParts_.find(ImagePartKey{file, source.left, source.top, source.right, source.bottom, 0, 0});
+    if (made != prefetchedParts_.end()) return made->second;
+  }
+  return scaled_.Get(file, source, from, density, scale);
 }
 
 void CImageCache::DrawWhole(CCanvas& canvas, const std::wstring& file, const UiRect& source, const Bitmap& image,
@@ -194,7 +231,7 @@ void CImageCache::DrawWhole(CCanvas& canvas, const std::wstring& file, const UiR
   fitted.dest = dst.Offset(-control.left, -control.top);
   const Bitmap* ready = nullptr;
   {
-    // The whole image at its own size is what the prefetch resampled, if it did.
+    // What the prefetch resampled to this size, if it did.
     std::lock_guard<std::mutex> lock(lock_);
     const ImagePartKey key{file, source.left, source.top, source.right, source.bottom, dst.Width(), dst.Height()};
     auto it = prefetchedFits_.find(key);
@@ -205,8 +242,10 @@ void CImageCache::DrawWhole(CCanvas& canvas, const std::wstring& file, const UiR
 }
 
 void CImageCache::DropScaled() {
+  JoinPrefetch();  // else a worker could still add what it made for the old scale
   {
     std::lock_guard<std::mutex> lock(lock_);
+    prefetchedParts_.clear();
     prefetchedFits_.clear();
   }
   scaled_.Clear();

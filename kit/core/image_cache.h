@@ -23,11 +23,17 @@ namespace DuiLib {
 
 class CCanvas;
 
-// An image for the prefetch: its file, and the device size it is drawn at when a control shows
-// the whole of it stretched (0 x 0 when it is not).
+// How a shown item uses its image: the 1x source part it draws (all 0 for the whole image), and
+// the device size it stretches that over (0 x 0 when it does not).
+struct ImageUse {
+  UiRect source;
+  UiSize stretched;
+};
+
+// An image for the prefetch: its file, and how a control shows it.
 struct ImageRequest {
   std::wstring file;
-  UiSize stretched;
+  ImageUse use;
 };
 
 class CImageCache {
@@ -46,16 +52,17 @@ class CImageCache {
   // The image's size, read from its header when it is not decoded (kept, as the images are).
   bool GetSize(const std::wstring& file, UiSize& size);
   // Decodes, on two workers, the images these files paint at `scale` (the 2x ones above 96 DPI,
-  // with only the 1x ones' sizes read), in the order the paint asks for them, and resamples
-  // those stretched whole to their size where the decoded image is what the paint stretches (at
-  // 96 DPI, and at 192 DPI from the 2x image). Once per cache; without a worker the paint reads
-  // them itself.
+  // with only the 1x ones' sizes read), in the order the paint asks for them, and makes what
+  // the paint would make of them at its first use: above 96 DPI the scaled parts (from the 2x
+  // image), and the copies resampled to the size an item stretches a whole image or part over
+  // (at 96 DPI only whole images). Once per cache; without a worker the paint reads them itself.
   void Prefetch(const std::vector<ImageRequest>& images, const DpiScale& scale);
   // Draws one image item at `scale` into the control's device rectangle: at 96 DPI the 1x image
   // as it is, else the scaled part, from the 2x image where it fits (the 1x one is then never
   // decoded). False when there is no image.
   bool Paint(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control, const DpiScale& scale);
-  // The window's scale changed: the scaled parts, and the 2x copies found missing, go.
+  // The window's scale changed: the scaled parts, and the 2x copies found missing, go (after the
+  // prefetch, which makes them for the old scale, has finished).
   void DropScaled();
 
  private:
@@ -63,17 +70,25 @@ class CImageCache {
     std::wstring file;
     bool decoded;                   // else only its size is read
     std::wstring oneX;              // the 1x name the file is drawn for
-    std::vector<UiSize> stretched;  // the sizes it is resampled to
+    std::vector<ImageUse> uses;     // the parts and stretched copies made of it
   };
+  using Made = std::map<ImagePartKey, Bitmap>;
   // The image's 2x copy, or null; a copy found missing is not looked for again at this scale.
   const Bitmap* GetTwoTimes(const std::wstring& file);
   // Waits, under `lock`, until the prefetch has done with `file`.
   void WaitForPrefetched(std::unique_lock<std::mutex>& lock, const std::wstring& file);
   // Reads one file for the prefetch: decoded, or only its size; then releases its waiters.
   void PrefetchOne(const Read& read, const DpiScale& scale);
-  // Whether the paint stretches `decoded` as it is for the whole of `oneX` at `scale`, and the
-  // 1x source part that whole is.
-  bool IsDrawnAsItIs(const std::wstring& oneX, const Bitmap& decoded, const DpiScale& scale, UiRect& source);
+  // Makes the read's parts and stretched copies from `decoded` as the paint would (nothing
+  // where the paint would draw from another image).
+  void MakeAhead(const Read& read, const Bitmap& decoded, const DpiScale& scale, Made& parts, Made& fits);
+  // The density `decoded` (the image the prefetch read for `oneX`) is drawn from at `scale`, and
+  // the 1x size; 0 when the paint draws from another image.
+  int DrawnDensity(const std::wstring& oneX, const Bitmap& decoded, const DpiScale& scale, UiSize& oneXSize);
+  void JoinPrefetch();
+  // The part at the window's scale, from the prefetch when it made it.
+  const Bitmap& ScaledPart(const std::wstring& file, const UiRect& source, const Bitmap& from, int density,
+                           const DpiScale& scale);
   // Draws an item that shows the whole of `image` (the part `source` of `file` at the window's
   // scale); one stretched over its destination is resampled to that size once, not per paint.
   void DrawWhole(CCanvas& canvas, const std::wstring& file, const UiRect& source, const Bitmap& image,
@@ -85,7 +100,8 @@ class CImageCache {
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
   std::map<std::wstring, UiSize> sizes_;
   std::set<std::wstring> prefetching_;
-  std::map<ImagePartKey, Bitmap> prefetchedFits_;  // a stretched image resampled by the prefetch
+  Made prefetchedParts_;  // parts at the window's scale (from 2x images), made by the prefetch
+  Made prefetchedFits_;   // a stretched image or part resampled by the prefetch
   static constexpr size_t kPrefetchWorkers = 2;
   std::vector<std::thread> prefetch_;
   bool prefetched_ = false;

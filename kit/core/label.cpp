@@ -148,6 +148,10 @@ HtmlLayout CLabelUI::RenderText(CCanvas* canvas, unsigned style, int hoverLink) 
                         MakeHtmlStyle(ResolvedTextColor(), hoverLink, Scale()), rc, style, canvas);
 }
 
+void CLabelUI::ListTexts(std::vector<ShownText>& texts) const {
+  if (!text_.empty()) texts.push_back({DeviceFont(GetFontSpec()), text_});
+}
+
 void CLabelUI::PaintText(CCanvas& canvas) {
   if (text_.empty()) return;
   // Labels, buttons and edits always draw a single line.

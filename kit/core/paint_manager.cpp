@@ -118,7 +118,7 @@ bool CPaintManagerCore::GetImageSize(const std::wstring& file, UiSize& size) {
 
 void CPaintManagerCore::PrefetchImages() {
   if (!root_) return;
-  // Laid out first, so that an image stretched over its control is resampled ahead too.
+  // Laid out first, so that an image or part stretched over its control is resampled ahead too.
   UpdateLayout();
   std::vector<ShownImage> shown;
   root_->ListImages(shown);
@@ -126,11 +126,17 @@ void CPaintManagerCore::PrefetchImages() {
   for (const ShownImage& s : shown) {
     for (const ImageDrawItem& item : s.image->Items()) {
       const UiRect dst = ImageItemDest(ScaleImageItem(item, scale_), s.control);
-      const bool stretched = IsPlainStretch(item) && item.source == UiRect{} && !dst.IsEmpty();
-      requests.push_back({item.file, stretched ? UiSize{dst.Width(), dst.Height()} : UiSize{}});
+      const bool stretched = IsPlainStretch(item) && !dst.IsEmpty();
+      requests.push_back({item.file, {item.source, stretched ? UiSize{dst.Width(), dst.Height()} : UiSize{}}});
     }
   }
   images_.Prefetch(requests, scale_);
+}
+
+std::vector<ShownText> CPaintManagerCore::ListShownTexts() const {
+  std::vector<ShownText> texts;
+  if (root_) root_->ListTexts(texts);
+  return texts;
 }
 
 bool CPaintManagerCore::PaintImageItem(CCanvas& canvas, const ImageDrawItem& item,

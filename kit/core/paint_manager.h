@@ -68,6 +68,8 @@ class CPaintManagerCore {
   // the first paint finds them ready: a window starts this once its tree is attached and goes on
   // creating itself meanwhile. The cache waits for the worker when the manager goes.
   void PrefetchImages();
+  // The texts the visible part of the tree paints as it stands, with their device fonts.
+  std::vector<ShownText> ListShownTexts() const;
   bool PaintImageItem(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control);
 
   // --- display scale ---

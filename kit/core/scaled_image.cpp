@@ -33,21 +33,32 @@ bool TakesTwoTimes(const DpiScale& scale, const Bitmap* twoX, UiSize oneX) {
          twoX->height == oneX.cy * 2 && twoX->pixels.size() == static_cast<size_t>(twoX->width) * twoX->height;
 }
 
+PartAtScale LocatePart(const UiRect& source, const Bitmap& from, int density, const DpiScale& scale) {
+  PartAtScale part;
+  part.region = {source.left * density, source.top * density, source.right * density, source.bottom * density};
+  const UiRect size = scale.Rect(source);
+  part.size = {size.Width(), size.Height()};
+  part.whole = part.region == UiRect{0, 0, from.width, from.height} && part.size.cx == from.width &&
+               part.size.cy == from.height;
+  return part;
+}
+
+Bitmap ScalePart(const Bitmap& from, const PartAtScale& part) {
+  return ResampleByArea(from, part.region, part.size.cx, part.size.cy);
+}
+
+Bitmap FitPart(const Bitmap& part, UiSize size) {
+  return ResampleByArea(part, {0, 0, part.width, part.height}, size.cx, size.cy);
+}
+
 const Bitmap& CScaledImageCache::Get(const std::wstring& file, const UiRect& source,
                                      const Bitmap& from, int density, const DpiScale& scale) {
   const ImagePartKey key{file, source.left, source.top, source.right, source.bottom, 0, 0};
   auto it = parts_.find(key);
   if (it != parts_.end()) return it->second;
-  const UiRect region{source.left * density, source.top * density, source.right * density,
-                      source.bottom * density};
-  const UiRect size = scale.Rect(source);
-  // The whole image at its own density (a 2x image at 2x) serves as it is.
-  if (region == UiRect{0, 0, from.width, from.height} && size.Width() == from.width &&
-      size.Height() == from.height) {
-    return from;
-  }
-  return parts_.emplace(key, ResampleByArea(from, region, size.Width(), size.Height()))
-      .first->second;
+  const PartAtScale part = LocatePart(source, from, density, scale);
+  if (part.whole) return from;
+  return parts_.emplace(key, ScalePart(from, part)).first->second;
 }
 
 const Bitmap& CScaledImageCache::Fitted(const std::wstring& file, const UiRect& source, const Bitmap& image,
@@ -55,8 +66,7 @@ const Bitmap& CScaledImageCache::Fitted(const std::wstring& file, const UiRect& 
   const ImagePartKey key{file, source.left, source.top, source.right, source.bottom, size.cx, size.cy};
   auto it = parts_.find(key);
   if (it != parts_.end()) return it->second;
-  return parts_.emplace(key, ResampleByArea(image, {0, 0, image.width, image.height}, size.cx, size.cy))
-      .first->second;
+  return parts_.emplace(key, FitPart(image, size)).first->second;
 }
 
 bool IsPlainStretch(const ImageDrawItem& item) {

@@ -29,6 +29,21 @@ bool TakesTwoTimes(const DpiScale& scale, const Bitmap* twoX, UiSize oneX);
 // resampled to the size an item stretches it to, that size (0 x 0 for the part at the scale).
 using ImagePartKey = std::tuple<std::wstring, int, int, int, int, int, int>;
 
+// Where the part `source` (1x pixels) of an image lies in `from`, the 1x image (density 1) or its
+// fitting 2x image (density 2), and its size at `scale`.
+struct PartAtScale {
+  UiRect region;  // in `from`'s pixels
+  UiSize size;
+  bool whole;     // the whole of `from` at its own size: it serves as it is
+};
+PartAtScale LocatePart(const UiRect& source, const Bitmap& from, int density, const DpiScale& scale);
+
+// The pixels of a part located in `from` (unless it is whole, which serves as it is).
+Bitmap ScalePart(const Bitmap& from, const PartAtScale& part);
+
+// A part (or a whole image) resampled to the size an item stretches it over.
+Bitmap FitPart(const Bitmap& part, UiSize size);
+
 // The scaled parts of images, by file and 1x source rectangle, for one scale.
 class CScaledImageCache {
  public:

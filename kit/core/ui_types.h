@@ -91,4 +91,10 @@ struct FontSpec {
   bool bold = false, underline = false, italic = false;
 };
 
+// A text a shown control paints, with the device font it is drawn in.
+struct ShownText {
+  FontSpec font;
+  std::wstring text;
+};
+
 }  // namespace DuiLib

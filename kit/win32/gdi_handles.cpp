@@ -1,9 +1,26 @@
 #include "kit/win32/gdi_handles.h"
 
+#include <utility>
+
 namespace DuiLib {
 
 DibSection::~DibSection() {
   if (dc_ && oldBitmap_) SelectObject(dc_.get(), oldBitmap_);
+}
+
+DibSection& DibSection::operator=(DibSection&& other) noexcept {
+  DibSection taken(std::move(other));
+  Swap(taken);  // what this held goes with `taken`
+  return *this;
+}
+
+void DibSection::Swap(DibSection& other) noexcept {
+  std::swap(dc_, other.dc_);
+  std::swap(bitmap_, other.bitmap_);
+  std::swap(oldBitmap_, other.oldBitmap_);
+  std::swap(bits_, other.bits_);
+  std::swap(width_, other.width_);
+  std::swap(height_, other.height_);
 }
 
 bool DibSection::Resize(int width, int height) {

@@ -41,6 +41,10 @@ class DibSection {
   ~DibSection();
   DibSection(const DibSection&) = delete;
   DibSection& operator=(const DibSection&) = delete;
+  // Moved whole (one made on another thread is handed over this way); what was held goes.
+  DibSection(DibSection&& other) noexcept { Swap(other); }
+  DibSection& operator=(DibSection&& other) noexcept;
+  void Swap(DibSection& other) noexcept;
 
   bool Resize(int width, int height);  // keeps the current one when the size is unchanged
   HDC dc() const { return dc_.get(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <vector>
 
 #include "kit/core/canvas.h"
@@ -61,17 +62,54 @@ LOGFONTW BaseLogFont() {
   return lf;
 }
 
+using FontKey = std::tuple<std::wstring, int, bool, bool, bool>;
+
+FontKey KeyOf(const FontSpec& font) { return {font.face, font.size, font.bold, font.underline, font.italic}; }
+
+// Each font's characters, once each: the caches hold glyphs, not strings.
+std::map<FontKey, std::pair<FontSpec, std::set<wchar_t>>> CharactersByFont(const std::vector<ShownText>& texts) {
+  std::map<FontKey, std::pair<FontSpec, std::set<wchar_t>>> byFont;
+  for (const ShownText& shown : texts) {
+    auto& entry = byFont.try_emplace(KeyOf(shown.font), shown.font, std::set<wchar_t>{}).first->second;
+    for (wchar_t c : shown.text)
+      if (c >= L' ' && (c < 0xD800 || c > 0xDFFF)) entry.second.insert(c);  // no halves of pairs
+  }
+  return byFont;
+}
+
+void RenderOnce(CGdiTextRenderer& renderer, const FontSpec& font, const std::wstring& run) {
+  const int width = renderer.MeasureRun(font, run.data(), run.size()) + 4;
+  const int height = std::max(1, renderer.GetMetrics(font).Height());
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  CCanvas canvas(pixels.data(), width, height, width);
+  renderer.DrawRun(canvas, font, run.data(), run.size(), 0, 0, 0xFF000000);
+}
+
 }  // namespace
+
+void WarmUpGlyphs(const std::vector<ShownText>& texts) {
+  CGdiTextRenderer renderer;
+  // Short runs keep the scratch bitmaps small.
+  constexpr size_t kRun = 64;
+  for (const auto& [key, entry] : CharactersByFont(texts)) {
+    const std::wstring all(entry.second.begin(), entry.second.end());
+    for (size_t at = 0; at < all.size(); at += kRun) RenderOnce(renderer, entry.first, all.substr(at, kRun));
+  }
+}
 
 const std::wstring& KitFontFace() {
   static const std::wstring face = ChooseFace();  // thread-safe one-time initialisation
   return face;
 }
 
-CGdiTextRenderer::CGdiTextRenderer() : measureDC_(CreateCompatibleDC(nullptr)) {}
+CGdiTextRenderer::CGdiTextRenderer() {
+  // Of the same format as the scratch bitmap the runs are rendered in, so that the system keeps
+  // one font instance for both.
+  measure_.Resize(1, 1);
+}
 
 CGdiTextRenderer::CachedFont& CGdiTextRenderer::Lookup(const FontSpec& font) {
-  Key key{font.face, font.size, font.bold, font.underline, font.italic};
+  const Key key = KeyOf(font);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
 
@@ -90,9 +128,9 @@ CGdiTextRenderer::CachedFont& CGdiTextRenderer::Lookup(const FontSpec& font) {
     LOGFONTW base = BaseLogFont();
     cached.font.reset(CreateFontIndirectW(&base));
   }
-  if (measureDC_ && cached.font) {
-    ScopedSelect select(measureDC_.get(), cached.font.get());
-    GetTextMetricsW(measureDC_.get(), &cached.metrics);
+  if (measure_.dc() && cached.font) {
+    ScopedSelect select(measure_.dc(), cached.font.get());
+    GetTextMetricsW(measure_.dc(), &cached.metrics);
   }
   return fonts_.emplace(key, std::move(cached)).first->second;
 }
@@ -109,12 +147,12 @@ FontMetrics CGdiTextRenderer::GetMetrics(const FontSpec& font) {
 }
 
 int CGdiTextRenderer::MeasureRun(const FontSpec& font, const wchar_t* text, size_t len) {
-  if (!measureDC_ || len == 0) return 0;
+  if (!measure_.dc() || len == 0) return 0;
   CachedFont& cached = Lookup(font);
-  ScopedSelect select(measureDC_.get(), cached.font.get());
+  ScopedSelect select(measure_.dc(), cached.font.get());
   SIZE size = {};
   int n = static_cast<int>(std::min<size_t>(len, INT_MAX));
-  if (!GetTextExtentPoint32W(measureDC_.get(), text, n, &size)) return 0;
+  if (!GetTextExtentPoint32W(measure_.dc(), text, n, &size)) return 0;
   return size.cx;
 }
 

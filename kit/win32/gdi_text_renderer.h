@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "kit/core/text.h"
 #include "kit/win32/gdi_handles.h"
@@ -17,6 +18,11 @@ namespace DuiLib {
 // The face every kit font is created with, chosen once per process: "微软雅黑" when it is
 // installed, else an installed face with Chinese glyphs.
 const std::wstring& KitFontFace();
+
+// Renders every character of the texts once in its font, with a renderer of its own: the system
+// keeps the fonts it made and the glyphs it rendered, which a window's first paint of these
+// texts then finds ready. For a worker.
+void WarmUpGlyphs(const std::vector<ShownText>& texts);
 
 // Not thread-safe: each paint manager owns one, used on its window's thread.
 class CGdiTextRenderer : public ITextRenderer {
@@ -40,9 +46,9 @@ class CGdiTextRenderer : public ITextRenderer {
   };
   CachedFont& Lookup(const FontSpec& font);
 
-  using Key = std::tuple<std::wstring, int, bool, bool, bool>;
+  using Key = std::tuple<std::wstring, int, bool, bool, bool>;  // as the font's description
   std::map<Key, CachedFont> fonts_;
-  UniqueDC measureDC_;
+  DibSection measure_;  // a 1 x 1 section the fonts are measured in
   DibSection scratch_;  // glyphs are rendered white on black here
 };
 

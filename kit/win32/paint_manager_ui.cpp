@@ -236,7 +236,51 @@ void CPaintManagerUI::Init(HWND hWnd) {
   SetClientSize(ClientSize(hWnd));
 }
 
-void CPaintManagerUI::PrepareFirstPaint() { PrefetchImages(); }
+void CPaintManagerUI::PrepareFirstPaint() {
+  PrefetchImages();
+  // A layered window paints into a buffer of its whole window size, when it composes.
+  if (!IsLayered()) StartMakingBackBuffer(ClientSize(hwnd_));
+  StartWarmingGlyphs();
+}
+
+void CPaintManagerUI::StartWarmingGlyphs() {
+  if (glyphWarmer_.joinable()) return;
+  try {
+    glyphWarmer_ = std::thread([texts = ListShownTexts()] {
+      try {
+        WarmUpGlyphs(texts);
+      } catch (...) {
+        // Nothing readied: the paint renders them itself.
+      }
+    });
+  } catch (...) {
+    // No worker: the paint renders them itself.
+  }
+}
+
+void CPaintManagerUI::StartMakingBackBuffer(UiSize client) {
+  if (backBufferMaker_.joinable() || client.cx <= 0 || client.cy <= 0) return;
+  try {
+    // Nothing in here throws. The pages of a new section are mapped at their first write: the
+    // clear maps them, off the paint's path.
+    backBufferMaker_ = std::thread([this, client] {
+      if (madeBackBuffer_.Resize(client.cx, client.cy))
+        Clear(madeBackBuffer_.bits(), client.cx, {0, 0, client.cx, client.cy});
+    });
+  } catch (...) {
+    // No worker: the first paint makes its own.
+  }
+}
+
+bool CPaintManagerUI::TakeMadeBackBuffer(UiSize client) {
+  if (!backBufferMaker_.joinable()) return false;
+  // Started when the window was built, long before its first paint: done, or nearly.
+  backBufferMaker_.join();
+  DibSection made(std::move(madeBackBuffer_));
+  if (!made.bits() || made.width() != client.cx || made.height() != client.cy) return false;
+  backBuffer_ = std::move(made);
+  return true;
+}
 
 void CPaintManagerUI::WarmUpText() {
   KitFontFace();
@@ -244,6 +288,8 @@ void CPaintManagerUI::WarmUpText() {
 }
 
 void CPaintManagerUI::Unbind() {
+  if (backBufferMaker_.joinable()) backBufferMaker_.join();
+  if (glyphWarmer_.joinable()) glyphWarmer_.join();
   if (!hwnd_) return;
   DropQueuedJobs();
   {
@@ -511,9 +557,10 @@ void CPaintManagerUI::OnPaint() {
     return;
   }
   const UiSize client = ClientSize(hwnd);
+  const bool cleared = TakeMadeBackBuffer(client);
   if (dc && !invalid.IsEmpty() && backBuffer_.Resize(client.cx, client.cy)) {
     const UiRect area = invalid.Intersect({0, 0, client.cx, client.cy});
-    Clear(backBuffer_.bits(), backBuffer_.width(), area);
+    if (!cleared) Clear(backBuffer_.bits(), backBuffer_.width(), area);
     CCanvas canvas(backBuffer_.bits(), client.cx, client.cy, backBuffer_.width());
     // The "windowinit" listener may destroy the window, and this object with it.
     const CWeakRef<CPaintManagerCore> self(this);

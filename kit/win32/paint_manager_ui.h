@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "kit/core/paint_manager.h"
 #include "kit/win32/gdi_handles.h"
@@ -61,8 +62,9 @@ class CPaintManagerUI : public CPaintManagerCore {
   // the message was consumed. Messages of the real edit field pass normally.
   static bool TranslateMessage(const MSG* msg);
 
-  // Once the tree is attached, before the window is shown: the tree is laid out and the first
-  // page's images are decoded on workers, which the first paint would otherwise wait for.
+  // Once the tree is attached, before the window is shown: the tree is laid out, the first
+  // page's images are decoded on workers, the back buffer is made on another, and a third
+  // renders the first page's characters once, which the first paint would otherwise wait for.
   void PrepareFirstPaint();
   // Chooses the kit's font face and loads the line breaker, which laying out the first window
   // waits for otherwise: for a worker started before that window is built.
@@ -85,6 +87,13 @@ class CPaintManagerUI : public CPaintManagerCore {
 
  private:
   void OnPaint();
+  // Makes the back buffer for the client size on a worker, while the window is placed and shown.
+  void StartMakingBackBuffer(UiSize client);
+  // The back buffer the worker made, when it has this size: true when it was taken (it is
+  // cleared already).
+  bool TakeMadeBackBuffer(UiSize client);
+  // Readies the system's fonts and glyphs for the texts the first paint draws, on a worker.
+  void StartWarmingGlyphs();
   void ForgetWaitingPaint();  // the update region was emptied or cut
   // WM_DPICHANGED: the window moved to a display of another scale.
   void OnDpiChanged(int dpi, const RECT* suggested);
@@ -105,6 +114,9 @@ class CPaintManagerUI : public CPaintManagerCore {
   DWORD thread_ = 0;
   CGdiTextRenderer renderer_;
   DibSection backBuffer_;
+  std::thread backBufferMaker_;
+  DibSection madeBackBuffer_;  // the worker's alone until it is joined
+  std::thread glyphWarmer_;    // uses nothing of this object
   bool trackingLeave_ = false;
   bool keyOffered_ = false;  // this WM_KEYDOWN went to the core in pre-translation already
   std::unique_ptr<CEditField> edit_;

@@ -348,6 +348,50 @@ TEST_F(ScaledWindow, AStretchedImageIsResampledOnceAndPaintsAsTheStretchingDrawD
   }
 }
 
+TEST_F(ScaledWindow, PartsOfAStripPaintTheSameWhetherThePrefetchOrThePaintMakesThem) {
+  // A strip of three 4x5 states of distinct translucent pixels, with its 2x copy; the states are
+  // shown stretched, at their own size and as nine parts, at each scale.
+  std::vector<uint32_t> argb;
+  for (int i = 0; i < 60; ++i) argb.push_back(static_cast<uint32_t>(0x40 + i * 3) << 24 | 0x0A1420u * (i + 1));
+  std::vector<uint32_t> argb2;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 24; ++x) argb2.push_back(argb[static_cast<size_t>(y / 2 * 12 + x / 2)]);
+  files_.Add(L"strip.png", MakePng(12, 5, argb));
+  files_.Add(L"strip@2x.png", MakePng(24, 10, argb2));
+  const char* layout =
+      "<Button width=\"9\" height=\"7\" normalimage=\"file='strip.png' source='4,0,8,5'\"/>"
+      "<Button width=\"4\" height=\"5\" normalimage=\"file='strip.png' source='0,0,4,5'\"/>"
+      "<Button width=\"11\" height=\"8\" normalimage=\"file='strip.png' source='8,0,12,5' corner='1,1,1,1'\"/>"
+      "<Control/>";
+  for (int dpi : {96, 144, 192}) {
+    SCOPED_TRACE(dpi);
+    std::vector<uint32_t> painted[2];
+    for (bool prefetch : {false, true}) {
+      Reset();
+      files_.reads.clear();
+      Open(dpi, layout);
+      if (prefetch) window_->PrefetchImages();
+      painted[prefetch] = Paint().pixels;
+      EXPECT_EQ(Paint().pixels, painted[prefetch]);
+      EXPECT_EQ(files_.reads[dpi == 96 ? L"strip.png" : L"strip@2x.png"], 1);
+    }
+    EXPECT_EQ(painted[true], painted[false]);
+  }
+}
+
+TEST_F(ScaledWindow, TheShownTextsAreListedInTheDeviceFontsTheyAreDrawnIn) {
+  Open(144, "<Label text=\"ab\"/><Button text=\"cd\"/><Control text=\"not drawn\"/>"
+            "<VerticalLayout visible=\"false\"><Label text=\"hidden\"/></VerticalLayout><Control/>");
+  const std::vector<ShownText> texts = window_->ListShownTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  const FontSpec device = DpiScale(144).Font(window_->GetDefaultFont());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i].text, i == 0 ? L"ab" : L"cd");
+    EXPECT_EQ(texts[i].font.size, device.size);
+    EXPECT_EQ(texts[i].font.face, device.face);
+  }
+}
+
 TEST_F(ScaledWindow, AMissingTwoTimesCopyIsLookedForOncePerScale) {
   Open(144, "<Control width=\"4\" height=\"4\" bkimage=\"lone.png\"/><Control/>");
   Paint();

@@ -449,6 +449,50 @@ TEST_F(UiWindowTest, TheLayoutSizesTheWindowAndTheFirstVisiblePaintRaisesWindowI
   EXPECT_TRUE(Noted(trace, L"windowinit"));
 }
 
+// The window's pixels as painted (without alpha, which the screen does not keep).
+std::vector<uint32_t> Painted(HWND hwnd, int width, int height) {
+  DibSection copy;
+  if (!copy.Resize(width, height)) return {};
+  HDC dc = GetDC(hwnd);
+  BitBlt(copy.dc(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  ReleaseDC(hwnd, dc);
+  std::vector<uint32_t> pixels(copy.bits(), copy.bits() + static_cast<size_t>(width) * height);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+// The first paint takes the back buffer made (and cleared) ahead while the window is shown, or,
+// when the window's size changed meanwhile, makes its own; it paints the same either way.
+TEST_F(UiWindowTest, TheFirstPaintIsTheSameWithTheBackBufferMadeAheadOrItsOwn) {
+  const std::wstring layout =
+      L"<Window size=\"160,90\"><VerticalLayout><Control bkcolor=\"#FF336699\" height=\"20\"/>"
+      L"<Label text=\"安装 ab\" textcolor=\"#FFFFFFFF\" height=\"30\"/></VerticalLayout></Window>";
+  struct Case {
+    bool prepared;
+    SIZE size;  // the window's size when it is shown
+  };
+  const Case cases[] = {{false, {160, 90}}, {true, {160, 90}}, {false, {200, 120}}, {true, {200, 120}}};
+  std::vector<uint32_t> own[2];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.prepared ? "prepared, " : "") << c.size.cx);
+    Open(layout);
+    const HWND hwnd = window->GetHWND();
+    if (c.prepared) window->m_pm.PrepareFirstPaint();
+    SetWindowPos(hwnd, nullptr, 0, 0, c.size.cx, c.size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hwnd, SW_SHOWNA);
+    UpdateWindow(hwnd);
+    const std::vector<uint32_t> pixels = Painted(hwnd, c.size.cx, c.size.cy);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[0], 0x336699u);
+    EXPECT_EQ(pixels.back(), 0u) << "what nothing paints stays clear";
+    std::vector<uint32_t>& first = own[c.size.cx == 200];
+    if (c.prepared) EXPECT_EQ(pixels, first);
+    else first = pixels;
+    DestroyWindow(hwnd);  // the window deletes itself
+    window = nullptr;
+  }
+}
+
 // Requests inside an area that already waits for a paint are not passed on again; whatever was
 // asked for must still be in the update region, and asking again after a paint counts again.
 TEST_F(UiWindowTest, InvalidatedAreasWaitForThePaintAndCountAgainAfterIt) {
@@ -704,6 +748,26 @@ TEST(GdiTextRenderer, DrawsGreyCoverageInTheGivenColourOnATransparentCanvas) {
   canvas.PopClip();
   for (int y = 0; y < 30; ++y)
     for (int x = 10; x < 80; ++x) EXPECT_EQ(0u, px[y * 80 + x]);
+}
+
+// Readying the glyphs ahead, from odd texts too, changes nothing a renderer measures or draws.
+TEST(GdiTextRenderer, WarmedUpGlyphsMeasureAndDrawAsBefore) {
+  const FontSpec font{L"微软雅黑", 15};
+  auto draw = [&] {
+    CGdiTextRenderer r;
+    std::vector<uint32_t> px(120 * 30, 0);
+    CCanvas canvas(px.data(), 120, 30, 120);
+    r.DrawRun(canvas, font, L"安装 ab", 5, 2, 2, 0xFF000000);
+    px.push_back(static_cast<uint32_t>(r.MeasureRun(font, L"安装 ab", 5)));
+    return px;
+  };
+  const std::vector<uint32_t> before = draw();
+  FontSpec bold = font;
+  bold.bold = true;
+  std::wstring many;
+  for (wchar_t c = 0x4E00; c < 0x4E00 + 300; ++c) many += c;
+  WarmUpGlyphs({{font, L"安装 ab"}, {font, L""}, {font, std::wstring(L"\x01\n\xD800x") + L"\xDC00"}, {bold, many}});
+  EXPECT_EQ(draw(), before);
 }
 
 TEST(Tooltip, LineBreakMarkers) {

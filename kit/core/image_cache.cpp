@@ -131,14 +131,14 @@ void CImageCache::MakeAhead(const Read& read, const Bitmap& decoded, const DpiSc
     const PartAtScale at = LocatePart(source, decoded, density, scale);
     const Bitmap* part = &decoded;
     if (!at.whole) {
-      const ImagePartKey key{read.oneX, source.left, source.top, source.right, source.bottom, 0, 0};
+      const ImagePartKey key = PartKey(read.oneX, source);
       auto made = parts.find(key);
       if (made == parts.end()) made = parts.emplace(key, ScalePart(decoded, at)).first;
       part = &made->second;
     }
     const UiSize to = use.stretched;
     if (to.cx <= 0 || to.cy <= 0 || (to.cx == at.size.cx && to.cy == at.size.cy)) continue;
-    const ImagePartKey key{read.oneX, source.left, source.top, source.right, source.bottom, to.cx, to.cy};
+    const ImagePartKey key = PartKey(read.oneX, source, to);
     if (!fits.count(key)) fits.emplace(key, FitPart(*part, to));
   }
 }
@@ -207,13 +207,17 @@ bool CImageCache::Paint(CCanvas& canvas, const ImageDrawItem& item, const UiRect
   return true;
 }
 
+const Bitmap* CImageCache::Prefetched(const Made& made, const ImagePartKey& key) {
+  // Entries are not removed while the scale holds, so what is found stays valid unlocked.
+  std::lock_guard<std::mutex> lock(lock_);
+  auto it = made.find(key);
+  return it == made.end() ? nullptr : &it->second;
+}
+
 const Bitmap& CImageCache::ScaledPart(const std::wstring& file, const UiRect& source, const Bitmap& from,
                                       int density, const DpiScale& scale) {
   if (density == 2) {
-    // Entries are not removed while the scale holds, so the part stays valid unlocked.
-    std::lock_guard<std::mutex> lock(lock_);
-    auto made = prefetchedParts_.find(ImagePartKey{file, source.left, source.top, source.right, source.bottom, 0, 0});
-    if (made != prefetchedParts_.end()) return made->second;
+    if (const Bitmap* made = Prefetched(prefetchedParts_, PartKey(file, source))) return *made;
   }
   return scaled_.Get(file, source, from, density, scale);
 }
@@ -229,14 +233,8 @@ void CImageCache::DrawWhole(CCanvas& canvas, const std::wstring& file, const UiR
   ImageDrawItem fitted = item;
   fitted.hasDest = true;
   fitted.dest = dst.Offset(-control.left, -control.top);
-  const Bitmap* ready = nullptr;
-  {
-    // What the prefetch resampled to this size, if it did.
-    std::lock_guard<std::mutex> lock(lock_);
-    const ImagePartKey key{file, source.left, source.top, source.right, source.bottom, dst.Width(), dst.Height()};
-    auto it = prefetchedFits_.find(key);
-    if (it != prefetchedFits_.end()) ready = &it->second;
-  }
+  // What the prefetch resampled to this size, if it did.
+  const Bitmap* ready = Prefetched(prefetchedFits_, PartKey(file, source, {dst.Width(), dst.Height()}));
   DrawImageItem(canvas, ready ? *ready : scaled_.Fitted(file, source, image, {dst.Width(), dst.Height()}), fitted,
                 control);
 }

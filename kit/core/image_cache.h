@@ -86,6 +86,8 @@ class CImageCache {
   // the 1x size; 0 when the paint draws from another image.
   int DrawnDensity(const std::wstring& oneX, const Bitmap& decoded, const DpiScale& scale, UiSize& oneXSize);
   void JoinPrefetch();
+  // What the prefetch made under `key` in `made` (its parts or its stretched copies), or null.
+  const Bitmap* Prefetched(const Made& made, const ImagePartKey& key);
   // The part at the window's scale, from the prefetch when it made it.
   const Bitmap& ScaledPart(const std::wstring& file, const UiRect& source, const Bitmap& from, int density,
                            const DpiScale& scale);

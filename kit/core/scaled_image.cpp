@@ -53,7 +53,7 @@ Bitmap FitPart(const Bitmap& part, UiSize size) {
 
 const Bitmap& CScaledImageCache::Get(const std::wstring& file, const UiRect& source,
                                      const Bitmap& from, int density, const DpiScale& scale) {
-  const ImagePartKey key{file, source.left, source.top, source.right, source.bottom, 0, 0};
+  const ImagePartKey key = PartKey(file, source);
   auto it = parts_.find(key);
   if (it != parts_.end()) return it->second;
   const PartAtScale part = LocatePart(source, from, density, scale);
@@ -63,7 +63,7 @@ const Bitmap& CScaledImageCache::Get(const std::wstring& file, const UiRect& sou
 
 const Bitmap& CScaledImageCache::Fitted(const std::wstring& file, const UiRect& source, const Bitmap& image,
                                         UiSize size) {
-  const ImagePartKey key{file, source.left, source.top, source.right, source.bottom, size.cx, size.cy};
+  const ImagePartKey key = PartKey(file, source, size);
   auto it = parts_.find(key);
   if (it != parts_.end()) return it->second;
   return parts_.emplace(key, FitPart(image, size)).first->second;

@@ -28,6 +28,9 @@ bool TakesTwoTimes(const DpiScale& scale, const Bitmap* twoX, UiSize oneX);
 // An image part: its file, its 1x source rectangle (left, top, right, bottom) and, for a copy
 // resampled to the size an item stretches it to, that size (0 x 0 for the part at the scale).
 using ImagePartKey = std::tuple<std::wstring, int, int, int, int, int, int>;
+inline ImagePartKey PartKey(const std::wstring& file, const UiRect& source, UiSize fitted = {}) {
+  return {file, source.left, source.top, source.right, source.bottom, fitted.cx, fitted.cy};
+}
 
 // Where the part `source` (1x pixels) of an image lies in `from`, the 1x image (density 1) or its
 // fitting 2x image (density 2), and its size at `scale`.

@@ -62,8 +62,6 @@ LOGFONTW BaseLogFont() {
   return lf;
 }
 
-using FontKey = std::tuple<std::wstring, int, bool, bool, bool>;
-
 FontKey KeyOf(const FontSpec& font) { return {font.face, font.size, font.bold, font.underline, font.italic}; }
 
 // Each font's characters, once each: the caches hold glyphs, not strings.
@@ -109,7 +107,7 @@ CGdiTextRenderer::CGdiTextRenderer() {
 }
 
 CGdiTextRenderer::CachedFont& CGdiTextRenderer::Lookup(const FontSpec& font) {
-  const Key key = KeyOf(font);
+  const FontKey key = KeyOf(font);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
 

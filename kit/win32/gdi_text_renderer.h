@@ -24,6 +24,9 @@ const std::wstring& KitFontFace();
 // texts then finds ready. For a worker.
 void WarmUpGlyphs(const std::vector<ShownText>& texts);
 
+// A font's description, as a map key.
+using FontKey = std::tuple<std::wstring, int, bool, bool, bool>;
+
 // Not thread-safe: each paint manager owns one, used on its window's thread.
 class CGdiTextRenderer : public ITextRenderer {
  public:
@@ -46,8 +49,7 @@ class CGdiTextRenderer : public ITextRenderer {
   };
   CachedFont& Lookup(const FontSpec& font);
 
-  using Key = std::tuple<std::wstring, int, bool, bool, bool>;  // as the font's description
-  std::map<Key, CachedFont> fonts_;
+  std::map<FontKey, CachedFont> fonts_;
   DibSection measure_;  // a 1 x 1 section the fonts are measured in
   DibSection scratch_;  // glyphs are rendered white on black here
 };

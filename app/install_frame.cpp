@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/skin_archive.h"
 #include "app/startup_rules.h"
+#include "kit/win32/dpi.h"
 #include "quor_version.h"
 #include "skin/accessible_names.h"
 #include "skin/custom_controls.h"
@@ -18,6 +19,18 @@ CInstallFrameWnd::CInstallFrameWnd(Installation& installation, const std::wstrin
 }
 
 void CInstallFrameWnd::OnFinalMessage(HWND) { delete this; }
+
+void CInstallFrameWnd::ReadFirstPageAhead() {
+  // The skin and its language, as the window takes them; images with words in them come from
+  // the language's folder.
+  if (!LoadSkinArchive(CPaintManagerUI::GetResourceDll())) return;
+  CPaintManagerUI::SetLang(m_sLanguage);
+  m_pm.DecodeImagesAhead([] {
+    CDialogBuilderCallbackEx factory;
+    // The window takes its monitor's DPI; the system's is its DPI wherever the two agree.
+    return FirstPageImages{ImagesOfLayout(L"install.xml", &factory), SystemDpi()};
+  });
+}
 
 LRESULT CInstallFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {

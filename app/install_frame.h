@@ -35,6 +35,10 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
   // handed to the kit as the window is made.
   CInstallFrameWnd(Installation& installation, const std::wstring& language);
 
+  // Before the window is created: a worker starts reading the images its first page shows,
+  // which takes longer at high display scales than the window takes to appear.
+  void ReadFirstPageAhead();
+
   LPCTSTR GetWindowClassName() const override { return L"UIMainFrame"; }
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;

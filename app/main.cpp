@@ -77,6 +77,7 @@ int RunWizard(const RunValues& values) {
   const std::wstring language = StoreWizardSettings(values.language);
   Installation installation(values, CPaintManagerUI::GetResourceDll());
   auto* frame = new CInstallFrameWnd(installation, language);
+  frame->ReadFirstPageAhead();
   const std::wstring title = WindowTitle(values.language);
   if (!frame->Create(nullptr, title.c_str(), WS_MINIMIZEBOX, WS_EX_APPWINDOW | WS_EX_STATICEDGE,
                      0, 0, 616, 397, nullptr)) {

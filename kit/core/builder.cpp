@@ -172,4 +172,17 @@ CControlUI* CDialogBuilder::BuildChildren(const XmlElement& element, CControlUI*
   return first;
 }
 
+std::vector<ImageRequest> ImagesOfLayout(const std::wstring& xml, IDialogBuilderCallback* cb) {
+  CPaintManagerCore apart;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(xml, nullptr, cb, &apart, nullptr);
+  if (!apart.AttachDialog(root)) return {};
+  std::vector<ShownImage> shown;
+  root->ListImages(shown);
+  std::vector<ImageRequest> images;
+  for (const ShownImage& s : shown)
+    for (const ImageDrawItem& item : s.image->Items()) images.push_back({item.file, {}});
+  return images;
+}
+
 }  // namespace DuiLib

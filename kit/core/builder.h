@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kit/core/control.h"
+#include "kit/core/image_cache.h"
 #include "kit/core/xml.h"
 
 namespace DuiLib {
@@ -47,5 +49,10 @@ class CDialogBuilder {
   CPaintManagerCore* manager_ = nullptr;
   std::wstring error_;
 };
+
+// The images the visible controls of a layout show when it is built apart from any window (so
+// with its first page showing): what a window of that layout will paint first. Empty when the
+// layout cannot be built.
+std::vector<ImageRequest> ImagesOfLayout(const std::wstring& xml, IDialogBuilderCallback* cb);
 
 }  // namespace DuiLib

@@ -8,12 +8,17 @@ namespace DuiLib {
 CImageCache::~CImageCache() { JoinPrefetch(); }
 
 void CImageCache::JoinPrefetch() {
+  if (ahead_.joinable()) ahead_.join();
   for (std::thread& worker : prefetch_)
     if (worker.joinable()) worker.join();
 }
 
+bool CImageCache::BeingRead(const std::wstring& file) const {
+  return prefetching_.count(file) != 0 || readingAhead_.count(file) != 0;
+}
+
 void CImageCache::WaitForPrefetched(std::unique_lock<std::mutex>& lock, const std::wstring& file) {
-  ready_.wait(lock, [&] { return prefetching_.count(file) == 0; });
+  ready_.wait(lock, [&] { return !BeingRead(file); });
 }
 
 const Bitmap* CImageCache::Get(const std::wstring& file) {
@@ -58,6 +63,14 @@ bool CImageCache::GetSize(const std::wstring& file, UiSize& size) {
   return true;
 }
 
+std::vector<CImageCache::Read> CImageCache::ReadsFor(const std::wstring& oneX, bool twoTimes) const {
+  std::vector<Read> reads;
+  if (twoTimes && !images_.count(oneX) && !sizes_.count(oneX) && !BeingRead(oneX)) reads.push_back({oneX, false, oneX, {}});
+  const std::wstring file = twoTimes ? TwoTimesName(oneX) : oneX;
+  if (!images_.count(file) && !BeingRead(file)) reads.push_back({file, true, oneX, {}});
+  return reads;
+}
+
 void CImageCache::Prefetch(const std::vector<ImageRequest>& images, const DpiScale& scale) {
   if (prefetched_) return;
   prefetched_ = true;
@@ -73,10 +86,15 @@ void CImageCache::Prefetch(const std::vector<ImageRequest>& images, const DpiSca
       if (oneX.empty()) continue;
       std::vector<Read>& mine = reads[turn];
       const size_t before = mine.size();
-      if (twoTimes && !images_.count(oneX) && !sizes_.count(oneX) && prefetching_.insert(oneX).second)
-        mine.push_back({oneX, false, oneX, {}});
       const std::wstring file = twoTimes ? TwoTimesName(oneX) : oneX;
-      if (!images_.count(file) && prefetching_.insert(file).second) mine.push_back({file, true, oneX, {}});
+      for (Read& read : ReadsFor(oneX, twoTimes)) mine.push_back(std::move(read));
+      // One decoded ahead still has its parts and copies to be made.
+      if (!prefetching_.count(file) && (readingAhead_.count(file) || images_.count(file))) {
+        Read made{file, true, oneX, {}};
+        made.readAhead = true;
+        mine.push_back(made);
+      }
+      for (size_t i = before; i < mine.size(); ++i) prefetching_.insert(mine[i].file);
       if (mine.size() != before) turn = (turn + 1) % kPrefetchWorkers;
       const bool stretched = image.use.stretched.cx > 0 && image.use.stretched.cy > 0;
       if (!stretched && image.use.source == UiRect{}) continue;  // the image itself is all it needs
@@ -100,6 +118,43 @@ void CImageCache::Prefetch(const std::vector<ImageRequest>& images, const DpiSca
   }
 }
 
+void CImageCache::DecodeAhead(std::function<FirstPageImages()> list) {
+  if (aheadStarted_ || prefetched_) return;
+  aheadStarted_ = true;
+  try {
+    ahead_ = std::thread([this, list = std::move(list)] { ReadAhead(list); });
+  } catch (...) {
+    // No worker: the prefetch reads them all.
+  }
+}
+
+void CImageCache::ReadAhead(std::function<FirstPageImages()> list) {
+  std::vector<Read> reads;
+  try {
+    const FirstPageImages wanted = list();
+    const bool twoTimes = wanted.dpi > DpiScale::kBaseDpi;
+    std::lock_guard<std::mutex> lock(lock_);
+    for (const ImageRequest& image : wanted.images) {
+      if (image.file.empty()) continue;
+      for (Read& read : ReadsFor(image.file, twoTimes)) {
+        reads.push_back(std::move(read));
+        readingAhead_.insert(reads.back().file);  // marked only once it is sure to be read
+      }
+    }
+  } catch (...) {
+    // What was marked is read below; the rest is left to the prefetch.
+  }
+  for (const Read& read : reads) {
+    std::unique_ptr<Bitmap> bmp;
+    UiSize size;
+    const bool loaded = Load(read, bmp, size);
+    std::lock_guard<std::mutex> lock(lock_);
+    if (loaded && bmp) images_.emplace(read.file, std::move(bmp));
+    if (loaded && !read.decoded) sizes_.emplace(read.file, size);
+    readingAhead_.erase(read.file);
+    ready_.notify_all();
+  }
+}
 int CImageCache::DrawnDensity(const std::wstring& oneX, const Bitmap& decoded, const DpiScale& scale,
                               UiSize& oneXSize) {
   if (scale.IsUnity()) {
@@ -143,32 +198,43 @@ void CImageCache::MakeAhead(const Read& read, const Bitmap& decoded, const DpiSc
   }
 }
 
-void CImageCache::PrefetchOne(const Read& read, const DpiScale& scale) {
+bool CImageCache::Load(const Read& read, std::unique_ptr<Bitmap>& bmp, UiSize& size) {
   // A file that fails here is left to the paint, which tries again and copes as it always does.
-  std::unique_ptr<Bitmap> bmp;
-  UiSize size;
-  bool sized = false;
-  Made parts, fits;
   try {
     std::vector<uint8_t> bytes;
-    if (CResourceManager::LoadImageFile(read.file, bytes)) {
-      if (read.decoded) {
-        bmp = std::make_unique<Bitmap>();
-        if (!DecodePng(bytes.data(), bytes.size(), *bmp)) bmp.reset();
-      } else {
-        sized = PngSize(bytes.data(), bytes.size(), size.cx, size.cy);
-      }
-    }
-    if (bmp) MakeAhead(read, *bmp, scale, parts, fits);
+    if (!CResourceManager::LoadImageFile(read.file, bytes)) return false;
+    if (!read.decoded) return PngSize(bytes.data(), bytes.size(), size.cx, size.cy);
+    bmp = std::make_unique<Bitmap>();
+    if (!DecodePng(bytes.data(), bytes.size(), *bmp)) bmp.reset();
+    return bmp != nullptr;
   } catch (...) {
     bmp.reset();
-    sized = false;
+    return false;
+  }
+}
+
+const Bitmap* CImageCache::WaitForReadAhead(const Read& read) {
+  std::unique_lock<std::mutex> lock(lock_);
+  ready_.wait(lock, [&] { return !readingAhead_.count(read.file) && !readingAhead_.count(read.oneX); });
+  auto it = images_.find(read.file);
+  return it == images_.end() ? nullptr : it->second.get();
+}
+
+void CImageCache::PrefetchOne(const Read& read, const DpiScale& scale) {
+  std::unique_ptr<Bitmap> bmp;
+  UiSize size;
+  const bool loaded = !read.readAhead && Load(read, bmp, size);
+  const Bitmap* decoded = read.readAhead ? WaitForReadAhead(read) : bmp.get();
+  Made parts, fits;
+  try {
+    if (decoded) MakeAhead(read, *decoded, scale, parts, fits);
+  } catch (...) {
     parts.clear();
     fits.clear();
   }
   std::lock_guard<std::mutex> lock(lock_);
   if (bmp) images_.emplace(read.file, std::move(bmp));
-  if (sized) sizes_.emplace(read.file, size);
+  if (loaded && !read.decoded) sizes_.emplace(read.file, size);
   prefetchedParts_.merge(parts);
   prefetchedFits_.merge(fits);
   prefetching_.erase(read.file);

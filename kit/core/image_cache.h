@@ -1,9 +1,11 @@
 // A window's images: each file decoded at its first successful load and kept while the window
 // lives, the 1x sizes of the images a 2x copy stands in for, and the parts of them scaled to the
-// window's display scale. The first page's images can be decoded ahead on a worker.
+// window's display scale. The first page's images can be decoded ahead on workers, from before
+// the window exists.
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +38,13 @@ struct ImageRequest {
   ImageUse use;
 };
 
+// The images a window's first page will show, and the DPI it will show them at, as known before
+// the window exists.
+struct FirstPageImages {
+  std::vector<ImageRequest> images;
+  int dpi = DpiScale::kBaseDpi;
+};
+
 class CImageCache {
  public:
   CImageCache() = default;
@@ -57,6 +66,11 @@ class CImageCache {
   // image), and the copies resampled to the size an item stretches a whole image or part over
   // (at 96 DPI only whole images). Once per cache; without a worker the paint reads them itself.
   void Prefetch(const std::vector<ImageRequest>& images, const DpiScale& scale);
+  // Reads on a worker, before the window exists, the images `list` names, as the prefetch reads
+  // them: the largest take longer to decode than the window takes to appear. Their parts and
+  // stretched copies need the layout, so the prefetch makes them afterwards. Until an image is
+  // read, its users wait for it. Once per cache; where `list` fails nothing is read ahead.
+  void DecodeAhead(std::function<FirstPageImages()> list);
   // Draws one image item at `scale` into the control's device rectangle: at 96 DPI the 1x image
   // as it is, else the scaled part, from the 2x image where it fits (the 1x one is then never
   // decoded). False when there is no image.
@@ -71,14 +85,24 @@ class CImageCache {
     bool decoded;                   // else only its size is read
     std::wstring oneX;              // the 1x name the file is drawn for
     std::vector<ImageUse> uses;     // the parts and stretched copies made of it
+    bool readAhead = false;         // decoded ahead: only its parts and copies are left to make
   };
   using Made = std::map<ImagePartKey, Bitmap>;
   // The image's 2x copy, or null; a copy found missing is not looked for again at this scale.
   const Bitmap* GetTwoTimes(const std::wstring& file);
-  // Waits, under `lock`, until the prefetch has done with `file`.
+  // Waits, under `lock`, until the prefetch and the reading ahead have done with `file`.
   void WaitForPrefetched(std::unique_lock<std::mutex>& lock, const std::wstring& file);
-  // Reads one file for the prefetch: decoded, or only its size; then releases its waiters.
+  bool BeingRead(const std::wstring& file) const;  // under the lock
+  // The reads the paint would make for `oneX` at `scale` that no one has made or started
+  // (under the lock): above 96 DPI the 1x size, then the 2x image.
+  std::vector<Read> ReadsFor(const std::wstring& oneX, bool twoTimes) const;
+  // Reads the file: decoded, or only its size. False when neither came of it.
+  static bool Load(const Read& read, std::unique_ptr<Bitmap>& bmp, UiSize& size);
+  // Reads one file for the prefetch and makes its parts and copies; then releases its waiters.
   void PrefetchOne(const Read& read, const DpiScale& scale);
+  // The image decoded ahead for `read`, once the reading ahead is done with it; null if it failed.
+  const Bitmap* WaitForReadAhead(const Read& read);
+  void ReadAhead(std::function<FirstPageImages()> list);
   // Makes the read's parts and stretched copies from `decoded` as the paint would (nothing
   // where the paint would draw from another image).
   void MakeAhead(const Read& read, const Bitmap& decoded, const DpiScale& scale, Made& parts, Made& fits);
@@ -102,11 +126,14 @@ class CImageCache {
   std::map<std::wstring, std::unique_ptr<Bitmap>> images_;
   std::map<std::wstring, UiSize> sizes_;
   std::set<std::wstring> prefetching_;
+  std::set<std::wstring> readingAhead_;  // the names the worker started before the window reads
   Made prefetchedParts_;  // parts at the window's scale (from 2x images), made by the prefetch
   Made prefetchedFits_;   // a stretched image or part resampled by the prefetch
   static constexpr size_t kPrefetchWorkers = 2;
   std::vector<std::thread> prefetch_;
   bool prefetched_ = false;
+  std::thread ahead_;
+  bool aheadStarted_ = false;
   // Used by the window's thread alone (the paint).
   CScaledImageCache scaled_;
   std::set<std::wstring> missingTwoTimes_;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/core/accessible.h"
@@ -68,6 +70,9 @@ class CPaintManagerCore {
   // the first paint finds them ready: a window starts this once its tree is attached and goes on
   // creating itself meanwhile. The cache waits for the worker when the manager goes.
   void PrefetchImages();
+  // Starts reading, before the window exists, the images its first page will show, as `list`
+  // gives them on a worker (CImageCache::DecodeAhead); the prefetch then finds them read.
+  void DecodeImagesAhead(std::function<FirstPageImages()> list) { images_.DecodeAhead(std::move(list)); }
   // The texts the visible part of the tree paints as it stands, with their device fonts.
   std::vector<ShownText> ListShownTexts() const;
   bool PaintImageItem(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control);

@@ -100,7 +100,10 @@ bool CResourceManager::SetResourceZip(const void* data, size_t size) {
 
 const std::wstring& CResourceManager::GetResourceZip() { return State().zipName; }
 
-void CResourceManager::SetLang(const std::wstring& lang) { State().lang = lang; }
+void CResourceManager::SetLang(const std::wstring& lang) {
+  // The language it has already is not written again: workers reading images may be using it.
+  if (State().lang != lang) State().lang = lang;
+}
 
 const std::wstring& CResourceManager::GetLang() { return State().lang; }
 

@@ -3,6 +3,7 @@
 // hit testing, invalidation, images and fonts.
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "kit/core/accessible.h"
 #include "ui_test_support.h"
@@ -214,12 +215,13 @@ class ScaledWindow : public ::testing::Test {
     files_.Add(L"red@2x.png", MakePng(8, 8, 0xFF0000FF));  // blue, to tell them apart
     files_.Add(L"lone.png", MakePng(4, 4, 0xFF00FF00));
   }
+  static std::wstring Layout(const std::string& body) {
+    return Widen("<Window size=\"40,20\"><HorizontalLayout>" + body + "</HorizontalLayout></Window>");
+  }
   void Open(int dpi, const std::string& body) {
     window_->SetDpi(dpi);
     CDialogBuilder builder;
-    CControlUI* root = builder.Create(
-        Widen("<Window size=\"40,20\"><HorizontalLayout>" + body + "</HorizontalLayout></Window>"),
-        nullptr, nullptr, window_.get());
+    CControlUI* root = builder.Create(Layout(body), nullptr, nullptr, window_.get());
     window_->AttachDialog(root);
     ASSERT_FALSE(window_->resized.empty());
     window_->SetClientSize(window_->resized.back());
@@ -377,6 +379,67 @@ TEST_F(ScaledWindow, PartsOfAStripPaintTheSameWhetherThePrefetchOrThePaintMakesT
     }
     EXPECT_EQ(painted[true], painted[false]);
   }
+}
+
+// Before the window exists a worker reads the images its layout shows; the prefetch then makes
+// their parts and stretched copies. Whatever came first, the window paints the same and reads
+// each image once; a hidden control's image is left alone.
+TEST_F(ScaledWindow, ImagesReadBeforeTheWindowExistsPaintAsTheOnesItReadsItself) {
+  std::vector<uint32_t> argb;
+  for (int i = 0; i < 60; ++i) argb.push_back(static_cast<uint32_t>(0x40 + i * 3) << 24 | 0x0A1420u * (i + 1));
+  std::vector<uint32_t> argb2;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 24; ++x) argb2.push_back(argb[static_cast<size_t>(y / 2 * 12 + x / 2)]);
+  files_.Add(L"strip.png", MakePng(12, 5, argb));
+  files_.Add(L"strip@2x.png", MakePng(24, 10, argb2));
+  files_.Add(L"hidden.png", MakePng(4, 4, 0xFFFFFFFF));
+  const std::string body =
+      "<Control width=\"6\" height=\"6\" bkimage=\"red.png\"/>"
+      "<Button width=\"9\" height=\"7\" normalimage=\"file='strip.png' source='4,0,8,5'\"/>"
+      "<Button width=\"11\" height=\"8\" normalimage=\"file='strip.png' source='8,0,12,5' corner='1,1,1,1'\"/>"
+      "<Control width=\"4\" visible=\"false\" bkimage=\"hidden.png\"/><Control/>";
+  enum Start { kByThePaint, kByThePrefetch, kAhead, kAheadAndPrefetch, kAheadAtAnotherDpi, kAheadListFailing };
+  for (int dpi : {96, 144, 192}) {
+    std::vector<uint32_t> expected;
+    for (Start start : {kByThePaint, kByThePrefetch, kAhead, kAheadAndPrefetch, kAheadAtAnotherDpi, kAheadListFailing}) {
+      SCOPED_TRACE(::testing::Message() << dpi << " DPI, way " << start);
+      Reset();
+      files_.reads.clear();
+      if (start >= kAhead) {
+        const int aheadDpi = start == kAheadAtAnotherDpi ? (dpi == 96 ? 192 : 96) : dpi;
+        const bool fails = start == kAheadListFailing;
+        window_->DecodeImagesAhead([aheadDpi, fails, body] {
+          if (fails) throw std::runtime_error("no layout");
+          return FirstPageImages{ImagesOfLayout(Layout(body), nullptr), aheadDpi};
+        });
+      }
+      Open(dpi, body);
+      if (start == kByThePrefetch || start >= kAheadAndPrefetch) window_->PrefetchImages();
+      const std::vector<uint32_t> painted = Paint().pixels;
+      if (start == kByThePaint) expected = painted;
+      EXPECT_EQ(painted, expected);
+      Reset();  // the window waits for its workers as it goes
+      const bool twoTimes = dpi > 96;
+      EXPECT_EQ(files_.reads[twoTimes ? L"strip@2x.png" : L"strip.png"], 1);
+      EXPECT_EQ(files_.reads[twoTimes ? L"red@2x.png" : L"red.png"], 1);
+      EXPECT_EQ(files_.reads.count(L"hidden.png"), 0u);
+    }
+  }
+}
+
+TEST(ImagesOfLayout, ListsTheImagesOfTheShownControlsInTheOrderTheyPaint) {
+  MemoryFiles files;
+  const std::vector<ImageRequest> images = ImagesOfLayout(
+      L"<Window><VerticalLayout bkimage=\"back.png\">"
+      L"<Button normalimage=\"file='strip.png' source='0,0,4,5'\" hotimage=\"hot.png\"/>"
+      L"<TabLayout selectedid=\"0\"><Control bkimage=\"first.png\"/><Control bkimage=\"second.png\"/></TabLayout>"
+      L"<Control visible=\"false\" bkimage=\"hidden.png\"/></VerticalLayout></Window>",
+      nullptr);
+  std::vector<std::wstring> names;
+  for (const ImageRequest& image : images) names.push_back(image.file);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"back.png", L"strip.png", L"first.png"}));
+  EXPECT_TRUE(ImagesOfLayout(L"missing.xml", nullptr).empty());
+  EXPECT_TRUE(ImagesOfLayout(L"<Window><Control bkimage=", nullptr).empty());
 }
 
 TEST_F(ScaledWindow, TheShownTextsAreListedInTheDeviceFontsTheyAreDrawnIn) {

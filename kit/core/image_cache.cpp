@@ -5,10 +5,12 @@
 
 namespace DuiLib {
 
-CImageCache::~CImageCache() { JoinPrefetch(); }
+CImageCache::~CImageCache() {
+  if (ahead_.joinable()) ahead_.join();
+  JoinPrefetch();
+}
 
 void CImageCache::JoinPrefetch() {
-  if (ahead_.joinable()) ahead_.join();
   for (std::thread& worker : prefetch_)
     if (worker.joinable()) worker.join();
 }
@@ -149,12 +151,17 @@ void CImageCache::ReadAhead(std::function<FirstPageImages()> list) {
     UiSize size;
     const bool loaded = Load(read, bmp, size);
     std::lock_guard<std::mutex> lock(lock_);
-    if (loaded && bmp) images_.emplace(read.file, std::move(bmp));
-    if (loaded && !read.decoded) sizes_.emplace(read.file, size);
+    Keep(read, std::move(bmp), loaded, size);
     readingAhead_.erase(read.file);
     ready_.notify_all();
   }
 }
+
+void CImageCache::Keep(const Read& read, std::unique_ptr<Bitmap> bmp, bool loaded, UiSize size) {
+  if (bmp) images_.emplace(read.file, std::move(bmp));
+  if (loaded && !read.decoded) sizes_.emplace(read.file, size);
+}
+
 int CImageCache::DrawnDensity(const std::wstring& oneX, const Bitmap& decoded, const DpiScale& scale,
                               UiSize& oneXSize) {
   if (scale.IsUnity()) {
@@ -233,8 +240,7 @@ void CImageCache::PrefetchOne(const Read& read, const DpiScale& scale) {
     fits.clear();
   }
   std::lock_guard<std::mutex> lock(lock_);
-  if (bmp) images_.emplace(read.file, std::move(bmp));
-  if (loaded && !read.decoded) sizes_.emplace(read.file, size);
+  Keep(read, std::move(bmp), loaded, size);
   prefetchedParts_.merge(parts);
   prefetchedFits_.merge(fits);
   prefetching_.erase(read.file);

@@ -50,7 +50,7 @@ class CImageCache {
   CImageCache() = default;
   CImageCache(const CImageCache&) = delete;
   CImageCache& operator=(const CImageCache&) = delete;
-  // Waits for the prefetch worker, which fills this cache.
+  // Waits for the workers, which fill this cache.
   ~CImageCache();
 
   // The decoded image, or null. A failed load is not remembered, so the next paint looks again.
@@ -76,7 +76,8 @@ class CImageCache {
   // decoded). False when there is no image.
   bool Paint(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control, const DpiScale& scale);
   // The window's scale changed: the scaled parts, and the 2x copies found missing, go (after the
-  // prefetch, which makes them for the old scale, has finished).
+  // prefetch, which makes them for the old scale, has finished). What is read ahead stays: files
+  // are kept by name, whatever the scale.
   void DropScaled();
 
  private:
@@ -98,6 +99,8 @@ class CImageCache {
   std::vector<Read> ReadsFor(const std::wstring& oneX, bool twoTimes) const;
   // Reads the file: decoded, or only its size. False when neither came of it.
   static bool Load(const Read& read, std::unique_ptr<Bitmap>& bmp, UiSize& size);
+  // Stores what Load gave (under the lock).
+  void Keep(const Read& read, std::unique_ptr<Bitmap> bmp, bool loaded, UiSize size);
   // Reads one file for the prefetch and makes its parts and copies; then releases its waiters.
   void PrefetchOne(const Read& read, const DpiScale& scale);
   // The image decoded ahead for `read`, once the reading ahead is done with it; null if it failed.

@@ -3,7 +3,9 @@
 // hit testing, invalidation, images and fonts.
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "kit/core/accessible.h"
 #include "ui_test_support.h"
@@ -237,6 +239,17 @@ class ScaledWindow : public ::testing::Test {
   // A new window for another scale.
   void Reset() { window_ = std::make_unique<TestWindow>(); }
 
+  void WaitForAFileRead() {
+    for (int i = 0; i < 5000; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(files_.readLock);
+        if (!files_.reads.empty()) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "no file was read ahead";
+  }
+
   MemoryFiles files_;
   std::unique_ptr<TestWindow> window_ = std::make_unique<TestWindow>();
   std::unique_ptr<Surface> surface_;
@@ -412,6 +425,9 @@ TEST_F(ScaledWindow, ImagesReadBeforeTheWindowExistsPaintAsTheOnesItReadsItself)
           if (fails) throw std::runtime_error("no layout");
           return FirstPageImages{ImagesOfLayout(Layout(body), nullptr), aheadDpi};
         });
+        // The worker marks everything it will read before it reads the first file: from then on
+        // the window finds its images being read ahead, as a window made after them does.
+        if (!fails) WaitForAFileRead();
       }
       Open(dpi, body);
       if (start == kByThePrefetch || start >= kAheadAndPrefetch) window_->PrefetchImages();
@@ -419,6 +435,7 @@ TEST_F(ScaledWindow, ImagesReadBeforeTheWindowExistsPaintAsTheOnesItReadsItself)
       if (start == kByThePaint) expected = painted;
       EXPECT_EQ(painted, expected);
       Reset();  // the window waits for its workers as it goes
+      if (start == kAheadAtAnotherDpi) continue;  // the other density's files were read besides
       const bool twoTimes = dpi > 96;
       EXPECT_EQ(files_.reads[twoTimes ? L"strip@2x.png" : L"strip.png"], 1);
       EXPECT_EQ(files_.reads[twoTimes ? L"red@2x.png" : L"red.png"], 1);

@@ -21,15 +21,20 @@ CInstallFrameWnd::CInstallFrameWnd(Installation& installation, const std::wstrin
 void CInstallFrameWnd::OnFinalMessage(HWND) { delete this; }
 
 void CInstallFrameWnd::ReadFirstPageAhead() {
+  // The window takes its monitor's DPI; the system's is its DPI wherever the two agree. At 96 DPI
+  // the images are small enough for the window's own prefetch to read in time.
+  const int dpi = SystemDpi();
+  if (dpi <= DpiScale::kBaseDpi) return;
   // The skin and its language, as the window takes them; images with words in them come from
   // the language's folder.
   if (!LoadSkinArchive(CPaintManagerUI::GetResourceDll())) return;
   CPaintManagerUI::SetLang(m_sLanguage);
-  m_pm.DecodeImagesAhead([] {
-    CDialogBuilderCallbackEx factory;
-    // The window takes its monitor's DPI; the system's is its DPI wherever the two agree.
-    return FirstPageImages{ImagesOfLayout(L"install.xml", &factory), SystemDpi()};
-  });
+  m_pm.DecodeImagesAhead(
+      [] {
+        CDialogBuilderCallbackEx factory;
+        return ImagesOfLayout(L"install.xml", &factory);
+      },
+      dpi);
 }
 
 LRESULT CInstallFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -120,23 +120,23 @@ void CImageCache::Prefetch(const std::vector<ImageRequest>& images, const DpiSca
   }
 }
 
-void CImageCache::DecodeAhead(std::function<FirstPageImages()> list) {
+void CImageCache::DecodeAhead(std::function<std::vector<ImageRequest>()> list, const DpiScale& scale) {
   if (aheadStarted_ || prefetched_) return;
   aheadStarted_ = true;
+  const bool twoTimes = scale.Dpi() > DpiScale::kBaseDpi;
   try {
-    ahead_ = std::thread([this, list = std::move(list)] { ReadAhead(list); });
+    ahead_ = std::thread([this, list = std::move(list), twoTimes] { ReadAhead(list, twoTimes); });
   } catch (...) {
     // No worker: the prefetch reads them all.
   }
 }
 
-void CImageCache::ReadAhead(std::function<FirstPageImages()> list) {
+void CImageCache::ReadAhead(const std::function<std::vector<ImageRequest>()>& list, bool twoTimes) {
   std::vector<Read> reads;
   try {
-    const FirstPageImages wanted = list();
-    const bool twoTimes = wanted.dpi > DpiScale::kBaseDpi;
+    const std::vector<ImageRequest> images = list();
     std::lock_guard<std::mutex> lock(lock_);
-    for (const ImageRequest& image : wanted.images) {
+    for (const ImageRequest& image : images) {
       if (image.file.empty()) continue;
       for (Read& read : ReadsFor(image.file, twoTimes)) {
         reads.push_back(std::move(read));

@@ -38,13 +38,6 @@ struct ImageRequest {
   ImageUse use;
 };
 
-// The images a window's first page will show, and the DPI it will show them at, as known before
-// the window exists.
-struct FirstPageImages {
-  std::vector<ImageRequest> images;
-  int dpi = DpiScale::kBaseDpi;
-};
-
 class CImageCache {
  public:
   CImageCache() = default;
@@ -66,11 +59,12 @@ class CImageCache {
   // image), and the copies resampled to the size an item stretches a whole image or part over
   // (at 96 DPI only whole images). Once per cache; without a worker the paint reads them itself.
   void Prefetch(const std::vector<ImageRequest>& images, const DpiScale& scale);
-  // Reads on a worker, before the window exists, the images `list` names, as the prefetch reads
-  // them: the largest take longer to decode than the window takes to appear. Their parts and
-  // stretched copies need the layout, so the prefetch makes them afterwards. Until an image is
-  // read, its users wait for it. Once per cache; where `list` fails nothing is read ahead.
-  void DecodeAhead(std::function<FirstPageImages()> list);
+  // Reads on a worker, before the window exists, the images `list` names (on the worker), as the
+  // prefetch reads them at `scale`: the largest take longer to decode than the window takes to
+  // appear. Their parts and stretched copies need the layout, so the prefetch makes them
+  // afterwards. Until an image is read, its users wait for it. Once per cache; where `list`
+  // fails nothing is read ahead.
+  void DecodeAhead(std::function<std::vector<ImageRequest>()> list, const DpiScale& scale);
   // Draws one image item at `scale` into the control's device rectangle: at 96 DPI the 1x image
   // as it is, else the scaled part, from the 2x image where it fits (the 1x one is then never
   // decoded). False when there is no image.
@@ -105,7 +99,7 @@ class CImageCache {
   void PrefetchOne(const Read& read, const DpiScale& scale);
   // The image decoded ahead for `read`, once the reading ahead is done with it; null if it failed.
   const Bitmap* WaitForReadAhead(const Read& read);
-  void ReadAhead(std::function<FirstPageImages()> list);
+  void ReadAhead(const std::function<std::vector<ImageRequest>()>& list, bool twoTimes);
   // Makes the read's parts and stretched copies from `decoded` as the paint would (nothing
   // where the paint would draw from another image).
   void MakeAhead(const Read& read, const Bitmap& decoded, const DpiScale& scale, Made& parts, Made& fits);

@@ -70,9 +70,11 @@ class CPaintManagerCore {
   // the first paint finds them ready: a window starts this once its tree is attached and goes on
   // creating itself meanwhile. The cache waits for the worker when the manager goes.
   void PrefetchImages();
-  // Starts reading, before the window exists, the images its first page will show, as `list`
-  // gives them on a worker (CImageCache::DecodeAhead); the prefetch then finds them read.
-  void DecodeImagesAhead(std::function<FirstPageImages()> list) { images_.DecodeAhead(std::move(list)); }
+  // Starts reading, before the window exists, the images its first page will show at `dpi`, as
+  // `list` gives them on a worker (CImageCache::DecodeAhead); the prefetch then finds them read.
+  void DecodeImagesAhead(std::function<std::vector<ImageRequest>()> list, int dpi) {
+    images_.DecodeAhead(std::move(list), DpiScale(dpi));
+  }
   // The texts the visible part of the tree paints as it stands, with their device fonts.
   std::vector<ShownText> ListShownTexts() const;
   bool PaintImageItem(CCanvas& canvas, const ImageDrawItem& item, const UiRect& control);

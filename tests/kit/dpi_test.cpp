@@ -421,10 +421,12 @@ TEST_F(ScaledWindow, ImagesReadBeforeTheWindowExistsPaintAsTheOnesItReadsItself)
       if (start >= kAhead) {
         const int aheadDpi = start == kAheadAtAnotherDpi ? (dpi == 96 ? 192 : 96) : dpi;
         const bool fails = start == kAheadListFailing;
-        window_->DecodeImagesAhead([aheadDpi, fails, body] {
-          if (fails) throw std::runtime_error("no layout");
-          return FirstPageImages{ImagesOfLayout(Layout(body), nullptr), aheadDpi};
-        });
+        window_->DecodeImagesAhead(
+            [fails, body] {
+              if (fails) throw std::runtime_error("no layout");
+              return ImagesOfLayout(Layout(body), nullptr);
+            },
+            aheadDpi);
         // The worker marks everything it will read before it reads the first file: from then on
         // the window finds its images being read ahead, as a window made after them does.
         if (!fails) WaitForAFileRead();

@@ -239,6 +239,17 @@ class ScaledWindow : public ::testing::Test {
   // A new window for another scale.
   void Reset() { window_ = std::make_unique<TestWindow>(); }
 
+  // "strip.png": a strip of three 4x5 states of distinct translucent pixels, with its 2x copy.
+  void AddStrip() {
+    std::vector<uint32_t> argb;
+    for (int i = 0; i < 60; ++i) argb.push_back(static_cast<uint32_t>(0x40 + i * 3) << 24 | 0x0A1420u * (i + 1));
+    std::vector<uint32_t> argb2;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 24; ++x) argb2.push_back(argb[static_cast<size_t>(y / 2 * 12 + x / 2)]);
+    files_.Add(L"strip.png", MakePng(12, 5, argb));
+    files_.Add(L"strip@2x.png", MakePng(24, 10, argb2));
+  }
+
   void WaitForAFileRead() {
     for (int i = 0; i < 5000; ++i) {
       {
@@ -364,15 +375,8 @@ TEST_F(ScaledWindow, AStretchedImageIsResampledOnceAndPaintsAsTheStretchingDrawD
 }
 
 TEST_F(ScaledWindow, PartsOfAStripPaintTheSameWhetherThePrefetchOrThePaintMakesThem) {
-  // A strip of three 4x5 states of distinct translucent pixels, with its 2x copy; the states are
-  // shown stretched, at their own size and as nine parts, at each scale.
-  std::vector<uint32_t> argb;
-  for (int i = 0; i < 60; ++i) argb.push_back(static_cast<uint32_t>(0x40 + i * 3) << 24 | 0x0A1420u * (i + 1));
-  std::vector<uint32_t> argb2;
-  for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 24; ++x) argb2.push_back(argb[static_cast<size_t>(y / 2 * 12 + x / 2)]);
-  files_.Add(L"strip.png", MakePng(12, 5, argb));
-  files_.Add(L"strip@2x.png", MakePng(24, 10, argb2));
+  // The states are shown stretched, at their own size and as nine parts, at each scale.
+  AddStrip();
   const char* layout =
       "<Button width=\"9\" height=\"7\" normalimage=\"file='strip.png' source='4,0,8,5'\"/>"
       "<Button width=\"4\" height=\"5\" normalimage=\"file='strip.png' source='0,0,4,5'\"/>"
@@ -398,13 +402,7 @@ TEST_F(ScaledWindow, PartsOfAStripPaintTheSameWhetherThePrefetchOrThePaintMakesT
 // their parts and stretched copies. Whatever came first, the window paints the same and reads
 // each image once; a hidden control's image is left alone.
 TEST_F(ScaledWindow, ImagesReadBeforeTheWindowExistsPaintAsTheOnesItReadsItself) {
-  std::vector<uint32_t> argb;
-  for (int i = 0; i < 60; ++i) argb.push_back(static_cast<uint32_t>(0x40 + i * 3) << 24 | 0x0A1420u * (i + 1));
-  std::vector<uint32_t> argb2;
-  for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 24; ++x) argb2.push_back(argb[static_cast<size_t>(y / 2 * 12 + x / 2)]);
-  files_.Add(L"strip.png", MakePng(12, 5, argb));
-  files_.Add(L"strip@2x.png", MakePng(24, 10, argb2));
+  AddStrip();
   files_.Add(L"hidden.png", MakePng(4, 4, 0xFFFFFFFF));
   const std::string body =
       "<Control width=\"6\" height=\"6\" bkimage=\"red.png\"/>"

@@ -67,7 +67,8 @@ bool CImageCache::GetSize(const std::wstring& file, UiSize& size) {
 
 std::vector<CImageCache::Read> CImageCache::ReadsFor(const std::wstring& oneX, bool twoTimes) const {
   std::vector<Read> reads;
-  if (twoTimes && !images_.count(oneX) && !sizes_.count(oneX) && !BeingRead(oneX)) reads.push_back({oneX, false, oneX, {}});
+  if (twoTimes && !images_.count(oneX) && !sizes_.count(oneX) && !BeingRead(oneX))
+    reads.push_back({oneX, false, oneX, {}});
   const std::wstring file = twoTimes ? TwoTimesName(oneX) : oneX;
   if (!images_.count(file) && !BeingRead(file)) reads.push_back({file, true, oneX, {}});
   return reads;

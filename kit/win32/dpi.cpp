@@ -47,7 +47,7 @@ int WindowDpi(HWND hwnd) {
 int SystemDpi() {
   using GetDpiForSystemFn = UINT(WINAPI*)();
   static const GetDpiForSystemFn getDpiForSystem =
-      FindFunction<GetDpiForSystemFn>(LoadSystemLibrary(L"user32.dll"), "GetDpiForSystem");  // a worker may ask first
+      FindFunction<GetDpiForSystemFn>(LoadSystemLibrary(L"user32.dll"), "GetDpiForSystem");  // maybe not loaded yet
   if (getDpiForSystem) {
     if (const UINT dpi = getDpiForSystem()) return static_cast<int>(dpi);
   }

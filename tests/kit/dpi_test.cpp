@@ -412,7 +412,8 @@ TEST_F(ScaledWindow, ImagesReadBeforeTheWindowExistsPaintAsTheOnesItReadsItself)
   enum Start { kByThePaint, kByThePrefetch, kAhead, kAheadAndPrefetch, kAheadAtAnotherDpi, kAheadListFailing };
   for (int dpi : {96, 144, 192}) {
     std::vector<uint32_t> expected;
-    for (Start start : {kByThePaint, kByThePrefetch, kAhead, kAheadAndPrefetch, kAheadAtAnotherDpi, kAheadListFailing}) {
+    for (Start start :
+         {kByThePaint, kByThePrefetch, kAhead, kAheadAndPrefetch, kAheadAtAnotherDpi, kAheadListFailing}) {
       SCOPED_TRACE(::testing::Message() << dpi << " DPI, way " << start);
       Reset();
       files_.reads.clear();

@@ -25,10 +25,8 @@ void CInstallFrameWnd::ReadFirstPageAhead() {
   // the images are small enough for the window's own prefetch to read in time.
   const int dpi = SystemDpi();
   if (dpi <= DpiScale::kBaseDpi) return;
-  // The skin and its language, as the window takes them; images with words in them come from
-  // the language's folder.
-  if (!LoadSkinArchive(CPaintManagerUI::GetResourceDll())) return;
-  CPaintManagerUI::SetLang(m_sLanguage);
+  // Images with words in them come from the language's folder.
+  if (!UseSkin()) return;
   m_pm.DecodeImagesAhead(
       [] {
         CDialogBuilderCallbackEx factory;
@@ -60,12 +58,15 @@ LRESULT CInstallFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
+bool CInstallFrameWnd::UseSkin() {
+  if (!LoadSkinArchive(CPaintManagerUI::GetResourceDll())) return false;
+  CPaintManagerUI::SetLang(m_sLanguage);
+  return true;
+}
+
 LRESULT CInstallFrameWnd::OnCreate() {
   m_pm.Init(GetHWND());
-  if (CPaintManagerUI::GetResourceZip().empty() && !LoadSkinArchive(CPaintManagerUI::GetResourceDll()))
-    return 0;
-
-  CPaintManagerUI::SetLang(m_sLanguage);
+  if (!UseSkin()) return 0;
 
   CDialogBuilderCallbackEx factory;
   CDialogBuilder builder;

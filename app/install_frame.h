@@ -68,6 +68,9 @@ class CInstallFrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, pu
  private:
   // Creates, fills and shows the popup modally.
   UINT ShowPopup(const std::function<void(PopUpMsgWnd&)>& fill);
+  // Hands the kit the skin archive and the language in effect (again, when read ahead); false
+  // without a skin.
+  bool UseSkin();
   LRESULT OnCreate();
   LRESULT OnNcHitTest(LPARAM lParam);
   void OnSize();
